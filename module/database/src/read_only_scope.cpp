@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <stdexcept>
-#include <strings.h>
 
 #include <Poco/Data/SQLite/Utility.h>
 #include <sqlite3.h>
@@ -15,7 +14,8 @@ namespace {
 // code from a file, the two-argument fts3_tokenizer installs a native
 // callback. Every other function only computes a value.
 bool is_ordinary_function(const char* name) {
-    return name != nullptr && strcasecmp(name, "load_extension") != 0 && strcasecmp(name, "fts3_tokenizer") != 0;
+    return name != nullptr && sqlite3_stricmp(name, "load_extension") != 0 &&
+           sqlite3_stricmp(name, "fts3_tokenizer") != 0;
 }
 
 bool is_reading(int action, const char* argument) {

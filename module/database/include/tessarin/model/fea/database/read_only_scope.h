@@ -27,7 +27,8 @@ namespace tessarin::model::fea {
 // look at the text.
 //
 // SQLite cannot report an installed authorizer, so the scope relies on the
-// connection having none of its own and removes its own when it ends.
+// connection having none of its own and removes its own when it ends; for the
+// same reason scopes on one session do not nest.
 class ReadOnlyScope {
 public:
     ReadOnlyScope(Poco::Data::Session& session, const std::string& sql);
