@@ -1,0 +1,45 @@
+// A straight curve between two points.
+//
+// The parameter is the arc length from the start point, so it runs from 0 at
+// `from` to the line's length at `to`, and the first derivative is the unit
+// direction. Callers compare tangents with unit axes, which only works when
+// the derivative does not carry the line's length.
+#pragma once
+
+#include <memory>
+
+#include "qor/geo/curve3d.h"
+
+namespace qor::geo {
+
+class Line3d final : public Curve3d {
+ public:
+  // Empty when no line can be made: the end points lie no farther apart than
+  // `tolerance` (a negative tolerance counts as 0), or a coordinate is not
+  // finite.
+  static std::unique_ptr<Line3d> create(const Point3d& from, const Point3d& to,
+                                        double tolerance);
+
+  // A line is its own chord: its two end points, whatever the tolerance.
+  void approximate(double tolerance,
+                   std::vector<Point3d>& points) const override;
+
+  // The point's foot on the line, held between the end points. A line has one
+  // piece.
+  void closestParameter(const Point3d& point, double& parameter,
+                        double& distance, int piece) const override;
+
+  // Beyond its ends the line continues straight. A line has no corners.
+  void evaluate(double parameter, Point3d& point, Vector3d& firstDerivative,
+                int side) const override;
+
+ private:
+  Line3d(const Point3d& from, const Point3d& to);
+
+  Point3d from_;
+  Point3d to_;
+  double length_;
+  Vector3d direction_;  // unit length
+};
+
+}  // namespace qor::geo

@@ -1,0 +1,19 @@
+// What the sinks of this library read from a record of the global log.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <boost/log/core/record_view.hpp>
+
+#include "qor/log/severity.h"
+
+namespace qor::log {
+
+// Absent for records of other loggers, which the sinks of this library skip.
+std::optional<severity_level> severity_of(const boost::log::record_view& record);
+
+// The record's message as UTF-8.
+std::string message_of(const boost::log::record_view& record);
+
+}  // namespace qor::log

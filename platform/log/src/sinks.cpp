@@ -1,0 +1,54 @@
+#include "qor/log/sinks.h"
+
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+
+#include <boost/core/null_deleter.hpp>
+#include <boost/log/core/core.hpp>
+#include <boost/log/sinks/sync_frontend.hpp>
+#include <boost/log/sinks/text_ostream_backend.hpp>
+#include <boost/make_shared.hpp>
+
+#include "line_format.h"
+#include "record_fields.h"
+
+namespace qor::log {
+namespace {
+
+using text_sink =
+    boost::log::sinks::synchronous_sink<boost::log::sinks::text_ostream_backend>;
+
+sink_handle add_text_sink(severity_level minimum,
+                          boost::shared_ptr<std::ostream> out) {
+  auto backend = boost::make_shared<boost::log::sinks::text_ostream_backend>();
+  backend->add_stream(std::move(out));
+  backend->auto_flush(true);
+  auto sink = boost::make_shared<text_sink>(std::move(backend));
+  sink->set_filter([minimum](const boost::log::attribute_value_set& values) {
+    const auto severity =
+        boost::log::extract<severity_level>("Severity", values);
+    return severity && static_cast<int>(severity.get()) >= minimum;
+  });
+  sink->set_formatter(&format_line);
+  boost::log::core::get()->add_sink(sink);
+  return sink;
+}
+
+}  // namespace
+
+sink_handle add_console_sink(severity_level minimum, std::ostream& out) {
+  return add_text_sink(
+      minimum, boost::shared_ptr<std::ostream>(&out, boost::null_deleter()));
+}
+
+sink_handle add_file_sink(severity_level minimum,
+                          const std::filesystem::path& path) {
+  auto file = boost::make_shared<std::ofstream>(path, std::ios::app);
+  if (!*file) {
+    throw std::runtime_error("Could not open log file: " + path.string());
+  }
+  return add_text_sink(minimum, std::move(file));
+}
+
+}  // namespace qor::log
