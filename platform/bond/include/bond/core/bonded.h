@@ -1,0 +1,90 @@
+// bonded<T>: a struct field whose value may stay in its encoded form. Read
+// from Compact Binary it keeps the struct's bytes undecoded (and writes them
+// back unchanged to the same protocol version); built from an object it holds
+// the object. Deserialize decodes on demand, possibly into a type derived
+// from T when the bytes carry one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <bond/core/blob.h>
+#include <bond/core/exception.h>
+#include <bond/core/types.h>
+#include <bond/protocol/compact_binary_reader.h>
+#include <bond/protocol/compact_binary_writer.h>
+#include <bond/stream/input_buffer.h>
+#include <bond/stream/output_buffer.h>
+
+namespace bond {
+
+namespace detail {
+template <typename Reader, typename T>
+void cb_read_struct(Reader& reader, T& object, int depth);
+template <typename Writer, typename T>
+void cb_write_struct(Writer& writer, const T& object);
+}  // namespace detail
+
+template <typename T>
+class bonded {
+ public:
+  using value_type = T;
+
+  bonded() = default;
+  explicit bonded(const T& object) : object_(std::make_shared<const T>(object)) {}
+  explicit bonded(T&& object) : object_(std::make_shared<const T>(std::move(object))) {}
+
+  // `payload` is one Compact Binary struct value of the given version (for
+  // v2 including its length prefix), as it stands inside a record.
+  bonded(blob payload, uint16_t version) : payload_(std::move(payload)), version_(version) {
+    if (version != v1 && version != v2) throw CoreException("Unsupported Compact Binary version");
+  }
+
+  template <typename X = T>
+  X Deserialize() const {
+    X object{};
+    Deserialize(object);
+    return object;
+  }
+
+  template <typename X>
+  void Deserialize(X& object) const {
+    if (version_ != 0) {
+      CompactBinaryReader<InputBuffer> reader(InputBuffer(payload_), version_);
+      detail::cb_read_struct(reader, object, 0);
+    } else if constexpr (std::is_same_v<X, T>) {
+      object = object_ ? *object_ : T{};
+    } else {
+      OutputBuffer output(256);
+      CompactBinaryWriter<OutputBuffer> writer(output);
+      detail::cb_write_struct(writer, object_ ? *object_ : T{});
+      CompactBinaryReader<InputBuffer> reader(InputBuffer(output.GetBuffer()));
+      detail::cb_read_struct(reader, object, 0);
+    }
+  }
+
+  // Writes the struct value: the kept bytes when they are already in the
+  // writer's protocol version, a fresh encoding otherwise.
+  template <typename Buffer>
+  void Serialize(CompactBinaryWriter<Buffer>& writer) const {
+    if (version_ == writer.version()) {
+      writer.WriteBytes(payload_.data(), payload_.size());
+    } else if (version_ != 0) {
+      detail::cb_write_struct(writer, Deserialize());
+    } else {
+      detail::cb_write_struct(writer, object_ ? *object_ : T{});
+    }
+  }
+
+  friend bool operator==(const bonded& a, const bonded& b) {
+    if (a.version_ == b.version_ && a.payload_ == b.payload_ && a.object_ == b.object_) return true;
+    return a.Deserialize() == b.Deserialize();
+  }
+
+ private:
+  std::shared_ptr<const T> object_;  // null means a default T
+  blob payload_;
+  uint16_t version_ = 0;  // 0: holds an object, not bytes
+};
+
+}  // namespace bond

@@ -1,0 +1,140 @@
+// Compact Binary writer: the primitive encodings. Which fields to write and in
+// what order is decided by Serialize (compact_binary_serialize.h).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <bond/core/detail/utf.h>
+#include <bond/core/exception.h>
+#include <bond/core/types.h>
+
+namespace bond {
+
+static_assert(std::endian::native == std::endian::little,
+              "the Compact Binary codec copies numbers in host byte order");
+
+template <typename Buffer>
+class CompactBinaryWriter {
+ public:
+  explicit CompactBinaryWriter(Buffer& output, uint16_t version = v1)
+      : output_(output), version_(version) {
+    if (version != v1 && version != v2) throw CoreException("Unsupported Compact Binary version");
+  }
+
+  Buffer& GetBuffer() { return output_; }
+  uint16_t version() const { return version_; }
+
+  void WriteFieldBegin(BondDataType type, uint16_t id) {
+    if (id <= 5) {
+      output_.Write(uint8_t((id << 5) | type));
+    } else if (id <= 0xFF) {
+      uint8_t* p = output_.Tail(2);
+      p[0] = uint8_t((6 << 5) | type);
+      p[1] = uint8_t(id);
+      output_.Commit(2);
+    } else {
+      uint8_t* p = output_.Tail(3);
+      p[0] = uint8_t((7 << 5) | type);
+      p[1] = uint8_t(id);
+      p[2] = uint8_t(id >> 8);
+      output_.Commit(3);
+    }
+  }
+
+  void WriteStop(BondDataType stop) { output_.Write(uint8_t(stop)); }
+
+  // v2 puts a byte length in front of every struct. The length is known only
+  // once the struct is written, so one byte is set aside (enough for structs
+  // under 128 bytes) and the body moved when the varint turns out longer.
+  uint32_t BeginStruct() {
+    if (version_ == v2) output_.Write(uint8_t(0));
+    return output_.size();
+  }
+
+  void EndStruct(uint32_t body_start) {
+    if (version_ != v2) return;
+    uint32_t length = output_.size() - body_start;
+    uint8_t prefix[5];
+    uint32_t prefix_size = EncodeVarint(length, prefix);
+    if (prefix_size > 1) {
+      output_.Tail(prefix_size - 1);
+      uint8_t* body = output_.data() + body_start;
+      std::memmove(body + prefix_size - 1, body, length);
+      output_.Commit(prefix_size - 1);
+    }
+    std::memcpy(output_.data() + body_start - 1, prefix, prefix_size);
+  }
+
+  void WriteContainerBegin(uint32_t count, BondDataType element) {
+    if (version_ == v2 && count < 7) {
+      output_.Write(uint8_t(((count + 1) << 5) | element));
+    } else {
+      output_.Write(uint8_t(element));
+      WriteVarint(count);
+    }
+  }
+
+  void WriteMapBegin(uint32_t count, BondDataType key, BondDataType value) {
+    uint8_t* p = output_.Tail(2);
+    p[0] = uint8_t(key);
+    p[1] = uint8_t(value);
+    output_.Commit(2);
+    WriteVarint(count);
+  }
+
+  void WriteByte(uint8_t value) { output_.Write(value); }
+
+  void WriteVarint(uint64_t value) {
+    uint8_t* p = output_.Tail(10);
+    output_.Commit(EncodeVarint(value, p));
+  }
+
+  void WriteZigzag(int64_t value) {
+    WriteVarint((uint64_t(value) << 1) ^ uint64_t(value >> 63));
+  }
+
+  void WriteFloat(float value) { output_.Write(&value, sizeof value); }
+  void WriteDouble(double value) { output_.Write(&value, sizeof value); }
+  void WriteBytes(const void* data, uint32_t length) { output_.Write(data, length); }
+
+  void WriteString(const std::string& value) {
+    uint32_t length = CheckedCount(value.size());
+    WriteVarint(length);
+    output_.Write(value.data(), length);
+  }
+
+  void WriteWString(const std::wstring& value) {
+    uint32_t units = CheckedCount(detail::utf16_length(value));
+    WriteVarint(units);
+    uint8_t* p = output_.Tail(units * 2);
+    detail::to_utf16(value, [&](uint16_t unit) {
+      std::memcpy(p, &unit, 2);
+      p += 2;
+    });
+    output_.Commit(units * 2);
+  }
+
+  static uint32_t CheckedCount(uint64_t count) {
+    if (count > 0x7FFFFFFF) throw CoreException("Container or string too large to serialize");
+    return uint32_t(count);
+  }
+
+ private:
+  static uint32_t EncodeVarint(uint64_t value, uint8_t* p) {
+    uint32_t n = 0;
+    while (value >= 0x80) {
+      p[n++] = uint8_t(value) | 0x80;
+      value >>= 7;
+    }
+    p[n++] = uint8_t(value);
+    return n;
+  }
+
+  Buffer& output_;
+  uint16_t version_;
+};
+
+}  // namespace bond
