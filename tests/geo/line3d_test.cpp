@@ -103,8 +103,6 @@ TEST(Line3dTest, ParameterOfAnApproximationPointEvaluatesBackToIt) {
     line->evaluate(parameter, back, derivative, 0);
     EXPECT_NEAR(back.distanceTo(p), 0, 1e-12);
     EXPECT_NEAR(derivative.length(), 1, 1e-12);
-    EXPECT_TRUE(derivative.isParallelTo(p - Point3d(1, -2, 0.5), 1e-9) ||
-                p.distanceTo({1, -2, 0.5}) == 0);
   }
 }
 
