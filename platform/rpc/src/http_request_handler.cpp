@@ -6,6 +6,7 @@
 #include <Poco/Net/MediaType.h>
 #include <Poco/URI.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -57,18 +58,25 @@ std::optional<Protocol> protocol_of(const std::string& content_type) {
     return std::nullopt;
 }
 
+void answer_failure(HTTPServerResponse& response, const Error& error) {
+    if (response.sent()) return;
+    try {
+        send_error(response, error);
+    } catch (const Poco::Exception&) {
+        // The client is gone; there is no one left to tell.
+    }
+}
+
 }  // namespace
 
 void HttpRequestHandler::handleRequest(HTTPServerRequest& request, HTTPServerResponse& response) {
     try {
         serve(request, response);
     } catch (const Error& error) {
-        if (response.sent()) return;
-        try {
-            send_error(response, error);
-        } catch (const Poco::Exception&) {
-            // The client is gone; there is no one left to tell.
-        }
+        answer_failure(response, error);
+    } catch (const std::exception& e) {
+        // Failures of the transport itself, e.g. memory for a large body.
+        answer_failure(response, OperationFailed(e.what()));
     }
 }
 
@@ -136,7 +144,9 @@ std::string HttpRequestHandler::read_body(HTTPServerRequest& request) const {
     if (length > options_.body_limit) throw too_large();
 
     std::string body;
-    body.reserve(length);
+    // A client may announce a large body and send nothing; memory follows the
+    // bytes that actually arrive beyond this.
+    body.reserve(std::min<std::uint64_t>(length, std::uint64_t{4} << 20));
     std::vector<char> buffer(64 * 1024);
     std::istream& in = request.stream();
     try {

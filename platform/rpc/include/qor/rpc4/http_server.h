@@ -53,7 +53,8 @@ public:
     std::uint16_t port() const;
 
     // Stops accepting connections, lets the requests being served finish, then
-    // returns. Requests still queued for a worker are dropped. Idempotent.
+    // returns. A client stalled mid-request is waited for at most io_timeout;
+    // connections still queued for a worker are dropped. Idempotent.
     void stop();
 
 private:
