@@ -88,6 +88,7 @@ TEST(GeneratedTypes, DefaultConstructedObjectHoldsTheSchemaDefaults) {
   EXPECT_EQ(e.last, 1e300);
   EXPECT_EQ(e.text, "tab\there \"quoted\" \\ caf\xC3\xA9");
   EXPECT_EQ(e.wide, L"wide \u20AC");
+  EXPECT_EQ(e.with_nul, std::string("a\0b", 3));
   EXPECT_EQ(e.shape, bondc_test::base::kArea);
   EXPECT_EQ(e.keyword, bondc_test::lang::default_);
   EXPECT_TRUE(e.maybe_text.is_nothing());
@@ -127,7 +128,7 @@ TEST(GeneratedTypes, FieldsAreListedByAscendingIdWithSchemaNames) {
   std::vector<uint16_t> ids;
   for (const FieldInfo& field : fields) ids.push_back(field.id);
   const std::vector<uint16_t> expected_ids = {0,  1,  6,  7,  8,  9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,
-                                              20, 21, 22, 23, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266,
+                                              20, 21, 22, 23, 24, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266,
                                               65535};
   EXPECT_EQ(ids, expected_ids);
   EXPECT_EQ(fields.front().name, "flag");

@@ -17,7 +17,9 @@ class Loader {
   explicit Loader(const std::vector<std::string>& import_dirs) : import_dirs_(import_dirs) {}
 
   const SchemaFile* load(const std::string& path, const Location& requested_at) {
-    std::string key = fs::weakly_canonical(fs::path(path)).string();
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(fs::path(path), error);
+    std::string key = error ? fs::absolute(path).lexically_normal().string() : canonical.string();
     auto found = by_key_.find(key);
     if (found != by_key_.end()) {
       if (found->second == nullptr) {
