@@ -6,6 +6,7 @@
 #include "cpp_generator.h"
 #include "loader.h"
 #include "resolver.h"
+#include "service_generator.h"
 
 namespace bondc {
 
@@ -31,6 +32,10 @@ CompileResult compile(const CompileOptions& options) {
       continue;
     }
     result.files.push_back({name, generate_types_header(*file, options.alias_overrides)});
+    if (declares_services(*file)) {
+      result.files.push_back({services_header_name(file->path), generate_services_header(*file, options.alias_overrides)});
+      result.files.push_back({services_source_name(file->path), generate_services_source(*file, options.alias_overrides)});
+    }
   }
   if (!result.problems.empty()) result.files.clear();
   return result;

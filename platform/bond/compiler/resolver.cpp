@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "builtin_types.h"
 #include "declaration_order.h"
 #include "default_check.h"
+#include "service_generator.h"
 
 namespace bondc {
 
@@ -184,7 +186,26 @@ class Resolver {
           report((*type)->location, "'" + (*type)->spelling() + "' is not a struct; methods take and return structs");
         }
       }
+      check_call_policy(method);
     }
+  }
+
+  // The policy's name is pasted into generated C++ and called with a request
+  // and a reply, so it must be a plain type name and the method must have both.
+  void check_call_policy(const Method& method) {
+    for (const Attribute& attribute : method.attributes) {
+      if (attribute.name != kCallPolicyAttribute) continue;
+      if (!is_cpp_type_name(attribute.value)) {
+        report(attribute.location, "CallPolicy must name a C++ type such as ns::Policy, not '" + attribute.value + "'");
+      } else if (!method.parameter || !method.result) {
+        report(attribute.location, "CallPolicy needs a method with a parameter and a result");
+      }
+    }
+  }
+
+  static bool is_cpp_type_name(const std::string& text) {
+    static const std::regex name("(::)?[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*");
+    return std::regex_match(text, name);
   }
 
   void check_order(const SchemaFile& file) {
