@@ -1,0 +1,90 @@
+#include "time_stamps.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+using tessarin::model::fea::design_case_date;
+using tessarin::model::fea::utc_stamp;
+
+namespace {
+
+std::time_t utc_time(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return timegm(&t);
+}
+
+// Sets the process time zone for one test and puts the previous one back.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (previous_)
+            setenv("TZ", previous_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(UtcStamp, SplitsIntoUtcDateAndSecondsSinceMidnight) {
+    struct Case {
+        std::time_t when;
+        int yyyy, mm, dd, sec;
+    } cases[] = {
+        {utc_time(2024, 1, 2, 13, 5, 9), 2024, 1, 2, 13 * 3600 + 5 * 60 + 9},
+        {utc_time(2023, 12, 31, 23, 59, 59), 2023, 12, 31, 86399},
+        {utc_time(2024, 2, 29, 0, 0, 0), 2024, 2, 29, 0},
+    };
+    for (const Case& c : cases) {
+        auto stamp = utc_stamp(c.when);
+        EXPECT_EQ(stamp.yyyy, c.yyyy);
+        EXPECT_EQ(stamp.mm, c.mm);
+        EXPECT_EQ(stamp.dd, c.dd);
+        EXPECT_EQ(stamp.sec, c.sec);
+    }
+}
+
+TEST(UtcStamp, IgnoresTheLocalTimeZone) {
+    TimeZone zone("XYZ-10");
+    auto stamp = utc_stamp(utc_time(2024, 1, 31, 20, 0, 0));
+    EXPECT_EQ(stamp.dd, 31);
+    EXPECT_EQ(stamp.mm, 1);
+    EXPECT_EQ(stamp.sec, 72000);
+}
+
+TEST(DesignCaseDate, FormatsLocalTimeWithEnglishWeekdays) {
+    struct Case {
+        const char* zone;
+        std::time_t when;
+        const char* text;
+    } cases[] = {
+        {"UTC0", utc_time(2024, 1, 1, 0, 30, 0), "Mon, 01.01.2024 00:30:00"},
+        // Five hours west the same instant is still the last evening of 2023.
+        {"EST5", utc_time(2024, 1, 1, 0, 30, 0), "Sun, 31.12.2023 19:30:00"},
+        {"UTC0", utc_time(2025, 3, 5, 9, 7, 3), "Wed, 05.03.2025 09:07:03"},
+        {"UTC0", utc_time(2024, 6, 1, 23, 59, 59), "Sat, 01.06.2024 23:59:59"},
+    };
+    for (const Case& c : cases) {
+        TimeZone zone(c.zone);
+        EXPECT_EQ(design_case_date(c.when), c.text) << c.zone;
+    }
+}
+
+}  // namespace
