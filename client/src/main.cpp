@@ -1,0 +1,144 @@
+// feactl: the command-line client of fea-server.
+//
+// Exit codes, for scripts: 0 done, 1 the server answered with an error,
+// 2 the command line is wrong, 3 no server could be reached.
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "call_errors.h"
+#include "commands.h"
+#include "demo.h"
+#include "rpc_client.h"
+
+namespace {
+
+constexpr int exit_call_failed = 1;
+constexpr int exit_usage = 2;
+constexpr int exit_cannot_connect = 3;
+
+constexpr const char* usage_text = R"(usage: feactl [--server URL] [--token TOKEN] COMMAND [ARGUMENTS]
+
+Commands:
+  open FILE                           open (or create) a project; prints its service id
+  list                                the open projects: service id and file
+  ops                                 the services and their operations
+  call SERVICE OPERATION [REQUEST]    call an operation with a JSON request and print
+                                      the JSON reply; REQUEST is JSON text (default {}),
+                                      @FILE or - for standard input; SERVICE is
+                                      "manager", a project index or a full service id
+  demo FILE                           build a small complete model in project FILE
+
+Flags:
+  --server URL    server address (default $FEA_SERVER, else http://127.0.0.1:8640)
+  --token TOKEN   bearer token (default $FEA_SERVER_TOKEN)
+  -h, --help      show this text
+
+Exit codes: 0 done, 1 the server answered with an error, 2 wrong command line,
+3 no server reached.
+)";
+
+struct CommandLine {
+  feactl::Endpoint endpoint;
+  std::vector<std::string> words;  // the command and its arguments
+  bool help = false;
+};
+
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+CommandLine parse(int argc, char** argv) {
+  CommandLine line;
+  line.endpoint.url = environment("FEA_SERVER").value_or(line.endpoint.url);
+  line.endpoint.token = environment("FEA_SERVER_TOKEN").value_or("");
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const auto flag_value = [&](const std::string& flag) -> std::optional<std::string> {
+      if (argument == flag) {
+        if (i + 1 >= argc) throw feactl::UsageError(flag + " needs a value");
+        return std::string(argv[++i]);
+      }
+      if (argument.starts_with(flag + "=")) return argument.substr(flag.size() + 1);
+      return std::nullopt;
+    };
+    if (argument == "-h" || argument == "--help") {
+      line.help = true;
+    } else if (auto url = flag_value("--server")) {
+      line.endpoint.url = *url;
+    } else if (auto token = flag_value("--token")) {
+      line.endpoint.token = *token;
+    } else if (argument.starts_with("--")) {
+      throw feactl::UsageError("unknown flag " + argument);
+    } else {
+      line.words.push_back(argument);
+    }
+  }
+  return line;
+}
+
+void require_arguments(const std::vector<std::string>& words, std::size_t least, std::size_t most) {
+  const std::size_t given = words.size() - 1;
+  if (given < least || given > most)
+    throw feactl::UsageError("wrong number of arguments for " + words[0]);
+}
+
+void run(const CommandLine& line) {
+  const auto& words = line.words;
+  if (words.empty()) throw feactl::UsageError("no command given");
+  const std::string& command = words[0];
+  if (command != "open" && command != "list" && command != "ops" && command != "call" && command != "demo")
+    throw feactl::UsageError("unknown command " + command);
+
+  feactl::RpcClient client(line.endpoint);
+  if (command == "open") {
+    require_arguments(words, 1, 1);
+    feactl::open_project(client, words[1], std::cout);
+  } else if (command == "list") {
+    require_arguments(words, 0, 0);
+    feactl::list_projects(client, std::cout);
+  } else if (command == "ops") {
+    require_arguments(words, 0, 0);
+    feactl::list_operations(client, std::cout);
+  } else if (command == "call") {
+    require_arguments(words, 2, 3);
+    const std::string request = words.size() > 3 ? feactl::request_text(words[3], std::cin) : "{}";
+    feactl::call_operation(client, words[1], words[2], request, std::cout);
+  } else {
+    require_arguments(words, 1, 1);
+    const auto result = feactl::run_demo(client, words[1], std::cout);
+    std::cout << "demo model built in " << result.project << '\n';
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const CommandLine line = parse(argc, argv);
+    if (line.help) {
+      std::cout << usage_text;
+      return 0;
+    }
+    run(line);
+    return 0;
+  } catch (const feactl::UsageError& e) {
+    std::cerr << "feactl: " << e.what() << " (see feactl --help)" << std::endl;
+    return exit_usage;
+  } catch (const std::invalid_argument& e) {  // a server URL that is not one
+    std::cerr << "feactl: " << e.what() << std::endl;
+    return exit_usage;
+  } catch (const feactl::CannotConnect& e) {
+    std::cerr << "feactl: " << e.what() << std::endl;
+    return exit_cannot_connect;
+  } catch (const feactl::CallFailed& e) {
+    std::cerr << "feactl: " << e.what() << std::endl;
+    return exit_call_failed;
+  } catch (const std::exception& e) {
+    std::cerr << "feactl: " << e.what() << std::endl;
+    return exit_call_failed;
+  }
+}

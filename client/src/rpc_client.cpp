@@ -1,0 +1,103 @@
+#include "rpc_client.h"
+
+#include <Poco/Exception.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/StreamCopier.h>
+#include <Poco/URI.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "call_errors.h"
+
+namespace feactl {
+namespace {
+
+std::unique_ptr<Poco::Net::HTTPClientSession> open_session(const std::string& url,
+                                                           std::chrono::milliseconds timeout) {
+  Poco::URI uri;
+  try {
+    uri = Poco::URI(url);
+  } catch (const Poco::SyntaxException&) {
+    throw std::invalid_argument("not a server URL: \"" + url + "\"");
+  }
+  if (uri.getScheme() != "http" || uri.getHost().empty())
+    throw std::invalid_argument("not a server URL: \"" + url + "\" (expected http://host:port)");
+  auto session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
+  session->setTimeout(Poco::Timespan(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count()));
+  session->setKeepAlive(true);
+  return session;
+}
+
+// Error replies carry {"error": text, "type": kind}; anything else (a proxy's
+// page, say) is reported with its status alone.
+CallFailed error_of(const HttpReply& reply) {
+  try {
+    Poco::JSON::Parser parser;
+    const auto object = parser.parse(reply.body).extract<Poco::JSON::Object::Ptr>();
+    if (object && object->has("error"))
+      return CallFailed(reply.status, object->optValue<std::string>("type", ""),
+                        object->getValue<std::string>("error"));
+  } catch (const Poco::Exception&) {
+  }
+  return CallFailed(reply.status, "", "HTTP status " + std::to_string(reply.status));
+}
+
+}  // namespace
+
+RpcClient::RpcClient(Endpoint endpoint, std::chrono::milliseconds timeout)
+    : endpoint_(std::move(endpoint)), session_(open_session(endpoint_.url, timeout)) {}
+
+RpcClient::~RpcClient() = default;
+
+HttpReply RpcClient::post(const std::string& path, const std::string& content_type, std::string_view body) {
+  return send(Poco::Net::HTTPRequest::HTTP_POST, path, content_type, body);
+}
+
+HttpReply RpcClient::get(const std::string& path) {
+  return send(Poco::Net::HTTPRequest::HTTP_GET, path, "", {});
+}
+
+std::string RpcClient::call(const std::string& instance_id, const std::string& operation,
+                            const std::string& content_type, std::string_view body) {
+  HttpReply reply = post(operation_path(instance_id, operation), content_type, body);
+  if (reply.status != 200) throw error_of(reply);
+  return std::move(reply.body);
+}
+
+HttpReply RpcClient::send(const std::string& method, const std::string& path,
+                          const std::string& content_type, std::string_view body) {
+  Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
+  if (!endpoint_.token.empty()) request.set("Authorization", "Bearer " + endpoint_.token);
+  if (!content_type.empty()) request.setContentType(content_type);
+  if (method == Poco::Net::HTTPRequest::HTTP_POST)
+    request.setContentLength64(static_cast<Poco::Int64>(body.size()));
+  try {
+    std::ostream& out = session_->sendRequest(request);
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    Poco::Net::HTTPResponse response;
+    std::istream& in = session_->receiveResponse(response);
+    HttpReply reply;
+    reply.status = static_cast<int>(response.getStatus());
+    reply.content_type = response.getContentType();
+    std::ostringstream content;
+    Poco::StreamCopier::copyStream(in, content);
+    reply.body = std::move(content).str();
+    return reply;
+  } catch (const Poco::Exception& e) {
+    session_->reset();
+    throw CannotConnect("cannot reach " + endpoint_.url + ": " + e.displayText());
+  }
+}
+
+std::string operation_path(const std::string& instance_id, const std::string& operation) {
+  std::string escaped;
+  Poco::URI::encode(instance_id, "/?#%", escaped);
+  return "/rpc/" + escaped + "/" + operation;
+}
+
+}  // namespace feactl

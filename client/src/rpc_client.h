@@ -1,0 +1,57 @@
+// One keep-alive HTTP connection to a server. Not shareable between threads:
+// concurrent callers each make their own.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Poco::Net {
+class HTTPClientSession;
+}
+
+namespace feactl {
+
+struct Endpoint {
+  std::string url = "http://127.0.0.1:8640";
+  std::string token;  // sent as a bearer token when not empty
+};
+
+struct HttpReply {
+  int status = 0;
+  std::string content_type;
+  std::string body;
+};
+
+class RpcClient {
+ public:
+  // Throws std::invalid_argument for a URL that is not http://host[:port].
+  explicit RpcClient(Endpoint endpoint,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  ~RpcClient();
+  RpcClient(const RpcClient&) = delete;
+  RpcClient& operator=(const RpcClient&) = delete;
+
+  // Both throw CannotConnect when no complete reply arrives; any status,
+  // error statuses included, is returned.
+  HttpReply post(const std::string& path, const std::string& content_type, std::string_view body);
+  HttpReply get(const std::string& path);
+
+  // Calls an operation and returns the reply body; throws CallFailed for an
+  // error status, with the text and kind from the error body.
+  std::string call(const std::string& instance_id, const std::string& operation,
+                   const std::string& content_type, std::string_view body);
+
+ private:
+  HttpReply send(const std::string& method, const std::string& path, const std::string& content_type,
+                 std::string_view body);
+
+  Endpoint endpoint_;
+  std::unique_ptr<Poco::Net::HTTPClientSession> session_;
+};
+
+// The path of an operation: /rpc/<instance-id>/<operation>, the id escaped.
+std::string operation_path(const std::string& instance_id, const std::string& operation);
+
+}  // namespace feactl

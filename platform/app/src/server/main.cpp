@@ -1,0 +1,98 @@
+// fea-server: hosts the project service plug-in and serves it over HTTP.
+//
+// Lifecycle: load the module, start the plug-in, make the manager callable,
+// listen; on SIGINT or SIGTERM stop the transport first (it lets calls in
+// flight finish and refuses new ones), and only then stop the plug-in, whose
+// services those calls were using.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "default_module_path.h"
+#include "project_service_services.h"
+#include "qor/app/module_loader.h"
+#include "qor/log/global_log.h"
+#include "qor/log/sinks.h"
+#include "qor/rpc4/http_server.h"
+#include "qor/rpc4/path_policy.h"
+#include "qor/rpc4/registry.h"
+#include "server_settings.h"
+#include "shutdown_signal.h"
+#include "token_argument.h"
+
+namespace {
+
+using namespace qor::app::server;
+
+std::string url_of(const std::string& address, std::uint16_t port) {
+  const bool ipv6 = address.find(':') != std::string::npos;
+  return "http://" + (ipv6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
+
+void serve_until_signalled(const ServerSettings& settings, const std::filesystem::path& projects) {
+  qor::rpc4::ServerOptions options;
+  options.address = settings.listen_address;
+  options.port = settings.port;
+  options.token = settings.token;
+  options.body_limit = settings.body_limit;
+  options.threads = settings.threads;
+  qor::rpc4::HttpServer http(options);
+
+  // Scripts and tests read this line to learn the port when it was 0.
+  std::cout << "fea-server listening on " << url_of(settings.listen_address, http.port())
+            << " (projects in " << projects.string() << ")" << std::endl;
+
+  const int signal_number = wait_for_shutdown_signal();
+  QOR_LOG(0) << "fea-server: signal " << signal_number << ", finishing calls in flight";
+  http.stop();
+}
+
+int run(const ServerSettings& settings) {
+  block_shutdown_signals();
+  const auto console = qor::log::add_console_sink(settings.log_level, std::clog);
+  if (settings.log_file) qor::log::add_file_sink(settings.log_level, *settings.log_file);
+
+  std::filesystem::create_directories(settings.projects_folder);
+  const auto projects = std::filesystem::canonical(settings.projects_folder);
+  qor::rpc4::set_path_policy({projects, settings.allow_any_path});
+
+  const auto module = settings.module_path.value_or(default_module_path());
+  const auto plugin = qor::app::load_service(module.string(), "fea_project_manager");
+  plugin->start();
+  try {
+    // The manager registers itself inactive while it is being built; only
+    // the host knows when it is complete.
+    qor::rpc4::Registry::global().activate(
+        tessarin::model::fea::ProjectManager_Metadata::GlobalInstanceID);
+    serve_until_signalled(settings, projects);
+  } catch (...) {
+    plugin->stop();
+    throw;
+  }
+  plugin->stop();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ParsedCommandLine parsed;
+  try {
+    parsed = parse_command_line(argc, argv, std::getenv("FEA_SERVER_TOKEN"));
+  } catch (const UsageError& e) {
+    std::cerr << "fea-server: " << e.what() << " (see --help)" << std::endl;
+    return 2;
+  }
+  if (parsed.help_requested) {
+    std::cout << parsed.help_text;
+    return 0;
+  }
+  scrub_token_argument(argc, argv);
+  try {
+    return run(parsed.settings);
+  } catch (const std::exception& e) {
+    std::cerr << "fea-server: " << e.what() << std::endl;
+    return 1;
+  }
+}

@@ -1,0 +1,87 @@
+#include "server_settings.h"
+
+#include <sstream>
+
+#include <boost/program_options.hpp>
+
+namespace qor::app::server {
+namespace {
+
+namespace po = boost::program_options;
+
+// Numbers are read signed: the unsigned readers turn "-1" into a huge value.
+struct RawFlags {
+  std::string log_level, projects, log_file, module;
+  long long port = 0, body_limit = 0;
+};
+
+po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
+  po::options_description flags("fea-server: serves finite-element project files over HTTP\n\nFlags");
+  flags.add_options()
+      ("help,h", "show this text and exit")
+      ("listen", po::value(&s.listen_address)->default_value(s.listen_address),
+       "address to listen on; anything but a loopback address needs a token")
+      ("port", po::value(&raw.port)->default_value(s.port),
+       "TCP port; 0 picks a free one (the listening line names it)")
+      ("projects", po::value(&raw.projects)->default_value(s.projects_folder.string()),
+       "folder that `open` resolves project names in; created when missing")
+      ("allow-any-path", po::bool_switch(&s.allow_any_path),
+       "let `open` take absolute paths and names outside the projects folder")
+      ("token", po::value(&s.token),
+       "bearer token every /rpc call must send (default: $FEA_SERVER_TOKEN); "
+       "prefer the environment variable, a flag is visible to other local users")
+      ("log-file", po::value(&raw.log_file), "also append the log to this file")
+      ("log-level", po::value(&raw.log_level)->default_value("info"),
+       "lowest severity written: info, warning or error")
+      ("module", po::value(&raw.module),
+       "plug-in module to load (default: tessarin.model.fea.ProjectService-70.so beside "
+       "the executable)")
+      ("body-limit", po::value(&raw.body_limit)->default_value(static_cast<long long>(s.body_limit)),
+       "largest request body in bytes")
+      ("threads", po::value(&s.threads)->default_value(s.threads),
+       "worker threads, i.e. requests served at the same time");
+  return flags;
+}
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv,
+                                     const char* token_from_environment) {
+  ParsedCommandLine parsed;
+  ServerSettings& s = parsed.settings;
+  RawFlags raw;
+  const auto flags = describe_flags(s, raw);
+
+  po::variables_map values;
+  try {
+    po::store(po::command_line_parser(argc, argv).options(flags).run(), values);
+    po::notify(values);
+  } catch (const po::error& e) {
+    throw UsageError(e.what());
+  }
+  if (values.count("help")) {
+    std::ostringstream text;
+    text << flags;
+    parsed.help_requested = true;
+    parsed.help_text = text.str();
+    return parsed;
+  }
+
+  const auto level = qor::log::severity_from_name(raw.log_level);
+  if (!level)
+    throw UsageError("--log-level must be info, warning or error, not \"" + raw.log_level + "\"");
+  s.log_level = *level;
+  if (raw.port < 0 || raw.port > 65535) throw UsageError("--port must be between 0 and 65535");
+  s.port = static_cast<std::uint16_t>(raw.port);
+  if (raw.body_limit < 1) throw UsageError("--body-limit must be at least 1");
+  s.body_limit = static_cast<std::size_t>(raw.body_limit);
+  if (s.threads < 1) throw UsageError("--threads must be at least 1");
+  if (raw.projects.empty()) throw UsageError("--projects must name a folder");
+  s.projects_folder = raw.projects;
+  if (!raw.log_file.empty()) s.log_file = raw.log_file;
+  if (!raw.module.empty()) s.module_path = raw.module;
+  if (!values.count("token") && token_from_environment) s.token = token_from_environment;
+  return parsed;
+}
+
+}  // namespace qor::app::server
