@@ -47,14 +47,15 @@ TYPED_TEST_P(RoundTrip, SimpleJson) {
 REGISTER_TYPED_TEST_SUITE_P(RoundTrip, CompactBinaryV1, CompactBinaryV2, SimpleJson);
 
 // Names instantiations after the schema's qualified name, so that a failure
-// says which message broke.
+// says which message broke. Instances of one generic share that name, so the
+// position in the type list keeps them apart.
 struct QualifiedName {
   template <typename T>
-  static std::string GetName(int) {
+  static std::string GetName(int index) {
     std::string name = T::Schema::metadata.qualified_name;
     for (char& c : name)
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+    return name + "_" + std::to_string(index);
   }
 };
 

@@ -38,9 +38,12 @@ Bytes NodeRecord(const Bytes& id_field) { return Join({id_field, {0x29, 0x01, 'a
 TEST(UuidField, EncodesAsSixteenUint8ByteZeroFirst) {
   dataflow::Node node;
   node.id = SequenceUuid();
-  EXPECT_EQ(EncodeCompact(node), Join({{0x0b, 0x03, 0x10}, Sequence(16), {0x00}}));
-  // v2 keeps the count out of the type byte from 7 elements on.
-  EXPECT_EQ(EncodeCompact(node, bond::v2), Join({{0x14, 0x0b, 0x03, 0x10}, Sequence(16), {0x00}}));
+  // ui_pos (field 4) is a struct and so always follows.
+  EXPECT_EQ(EncodeCompact(node), Join({{0x0b, 0x03, 0x10}, Sequence(16), {0x8a, 0x00, 0x00}}));
+  // v2 keeps the count out of the type byte from 7 elements on, and puts a
+  // length in front of each struct.
+  EXPECT_EQ(EncodeCompact(node, bond::v2),
+            Join({{0x17, 0x0b, 0x03, 0x10}, Sequence(16), {0x8a, 0x01, 0x00, 0x00}}));
 }
 
 TEST(UuidField, DecodesByElementTypeAndCount) {
