@@ -1,0 +1,19 @@
+#pragma once
+
+#include "model_fea_types.h"
+#include "tessarin/model/fea/database/project_context.h"
+
+namespace tessarin::model::fea {
+
+// The beam section forces of one entity, named by guid (with or without its
+// "guid:128:" marker), in one load case. A guid that is empty once
+// normalised leaves the reply untouched.
+void get_object_result(const ProjectContext& project, GetEntityResultRequest request, ForcesResultReply& reply);
+
+// The beam section forces of the entities that `where_clause` selects (SQL
+// that brings its own WHERE keyword, run as one read-only query), one element
+// per entity and load case, ordered by entity id and load case.
+void get_objects_results(const ProjectContext& project, GetEntitiesResultsRequest request,
+                         EntitiesForcesResultsReply& reply);
+
+}  // namespace tessarin::model::fea
