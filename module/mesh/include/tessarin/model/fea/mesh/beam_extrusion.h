@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include <qor/geo/point3d.h>
+#include <qor/geo/vector3d.h>
+
+#include "geometry_types.h"
+#include "tessarin/model/fea/mesh/section_outline.h"
+
+namespace tessarin::model::fea {
+
+// The section outline carried to `origin` on a member axis whose direction
+// there is `tangent`. The outline's local x runs along the axis; its y and z
+// follow from a reference axis, global Z unless the member is vertical, then
+// global X. No stored local axis of the model turns the section.
+Outline section_ring(const Outline& outline, const qor::geo::Point3d& origin, const qor::geo::Vector3d& tangent);
+
+// Appends the side surface between two rings of equal size as triangles:
+// two per pair of neighbouring outline points, from the first point to the
+// last. The surface is not closed between the last and the first point and
+// has no end caps.
+void join_rings(const Outline& from, const Outline& to, std::vector<geometry::Point3d>& vertices);
+
+}  // namespace tessarin::model::fea

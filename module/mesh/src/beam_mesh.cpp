@@ -1,0 +1,109 @@
+#include "tessarin/model/fea/mesh/beam_mesh.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <qor/geo/line3d.h>
+#include <qor/log/global_log.h>
+
+#include "section_table.h"
+#include "tessarin/model/fea/mesh/beam_extrusion.h"
+#include "tessarin/model/fea/model/entities.h"
+
+namespace tessarin::model::fea {
+namespace {
+
+constexpr std::int32_t triangle_mesh_type = 2;
+constexpr std::int32_t structural_line_type = 1;
+constexpr double line_tolerance = 0.0;
+constexpr double approximation_tolerance = 0.0005;
+
+qor::geo::Point3d geo_point(const geometry::Point3d& point) { return {point.x, point.y, point.z}; }
+
+// Sweeps `outline` along one curve record of a structural line, or says in
+// the log why that record is left out.
+void extrude_curve(const ProjectContext& project, const geometry::AnyCurve& curve, const Outline& outline,
+                   std::vector<geometry::Point3d>& vertices) {
+    std::unique_ptr<qor::geo::Line3d> axis;
+    if (curve.line) {
+        const geometry::Line& line = curve.line.value();
+        axis = qor::geo::Line3d::create(geo_point(line.from), geo_point(line.to), line_tolerance);
+    }
+    if (!axis) {
+        QOR_LOG(0) << project.id << ": skip SLN with invalid qor::geo geometry";
+        return;
+    }
+
+    std::vector<qor::geo::Point3d> points;
+    axis->approximate(approximation_tolerance, points);
+    if (points.size() < 2) {
+        QOR_LOG(0) << project.id << ": skip SLN with invalid approx.";
+        return;
+    }
+
+    std::vector<Outline> rings;
+    rings.reserve(points.size());
+    for (const qor::geo::Point3d& point : points) {
+        double parameter = 0.0;
+        double distance = 0.0;
+        axis->closestParameter(point, parameter, distance, 0);
+        qor::geo::Point3d on_axis;
+        qor::geo::Vector3d tangent;
+        axis->evaluate(parameter, on_axis, tangent, 0);
+        rings.push_back(section_ring(outline, point, tangent));
+    }
+
+    // Rings pair up as the two ends of one band; an odd last ring has no
+    // partner and stays undrawn.
+    for (std::size_t i = 0; i + 1 < rings.size(); i += 2) join_rings(rings[i], rings[i + 1], vertices);
+}
+
+void extrude_line(const ProjectContext& project, const StructuralLine& line,
+                  const std::map<std::int32_t, Outline>& sections, std::vector<geometry::Point3d>& vertices) {
+    for (const geometry::AnyCurve& curve : line.geometry) {
+        if (!line.member) {
+            QOR_LOG(0) << project.id << ": skip SLN without member";
+            continue;
+        }
+        const std::int32_t profile = line.member.value().start.profile;
+        if (profile <= 0) {
+            QOR_LOG(0) << project.id << ": skip SLN without CS";
+            continue;
+        }
+        const auto section = sections.find(profile);
+        if (section == sections.end()) throw std::out_of_range("invalid map<K, T> key");
+        if (section->second.size() < 3) {
+            QOR_LOG(0) << project.id << ": skip SLN with invalid CS polygon";
+            continue;
+        }
+        extrude_curve(project, curve, section->second, vertices);
+    }
+}
+
+}  // namespace
+
+void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQueryResponse& reply) {
+    QOR_LOG(0) << project.id << ": get_mesh_for_beams()";
+    if (request.mesh_type != triangle_mesh_type) throw std::runtime_error("mesh_type not supported");
+
+    QOR_LOG(0) << project.id << ": get_mesh_for_beams: load sections";
+    const std::map<std::int32_t, Outline> sections = load_section_table(project.session);
+    QOR_LOG(0) << project.id << ": sections # " << sections.size();
+
+    QOR_LOG(0) << project.id << ": load structural lines";
+    const std::vector<std::shared_ptr<Entity>> entities = select_entities(project, structural_line_type);
+    QOR_LOG(0) << project.id << ": entities # " << entities.size();
+
+    std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
+    for (const std::shared_ptr<Entity>& entity : entities) {
+        if (!entity->sln) {
+            QOR_LOG(0) << project.id << ": skip non-SLN";
+            continue;
+        }
+        extrude_line(project, entity->sln.value(), sections, vertices);
+    }
+    QOR_LOG(0) << project.id << ": created mesh with " << vertices.size() << " vertices.";
+}
+
+}  // namespace tessarin::model::fea
