@@ -1,0 +1,12 @@
+#include <qor/log/global_log.h>
+
+#include "tessarin/model/fea/model/calculation_logs.h"
+
+namespace tessarin::model::fea {
+
+void log(const ProjectContext& project, LogEntry request, tessarin::GenericReply&) {
+    // As a number, so that a level this build does not know still shows.
+    QOR_LOG(0) << project.id << ": " << static_cast<int32_t>(request.level) << ": " << request.text;
+}
+
+}  // namespace tessarin::model::fea

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <ctime>
+
+#include "tessarin/model/fea/model/calculation_logs.h"
+
+namespace tessarin::model::fea {
+
+// add_db_log with the time of the call given.
+void add_db_log_at(const ProjectContext& project, const AddDBLog& request, std::time_t now);
+
+}  // namespace tessarin::model::fea
