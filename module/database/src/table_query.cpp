@@ -91,6 +91,13 @@ void query_table_impl(Poco::Data::Session& session, const table::GET_TABLE& requ
     QOR_LOG(0) << "query_table_impl: statement=" << *sql;
 
     Poco::Data::Statement statement = (session << *sql, now);
+    // A statement without result columns (a writing one) has run and done
+    // its work; the record set would fail on it, so it answers an empty
+    // table instead of an error for a change that did happen.
+    if (statement.extractionCount() == 0) {
+        QOR_LOG(0) << "query_table_impl returned 0 records";
+        return;
+    }
     Poco::Data::RecordSet records(statement);
     QOR_LOG(0) << "query_table_impl returned " << records.rowCount() << " records";
 
