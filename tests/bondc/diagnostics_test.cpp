@@ -125,6 +125,10 @@ const BadSchema kBadSchemas[] = {
      "main.bond:2:24: error: 'int32' is not a struct; methods take and return structs"},
     {"duplicate method", "namespace t\nstruct R {}\nservice Svc {\n  R a();\n  void a(R);\n}", nullptr,
      "main.bond:5:8: error: method 'a' is already defined at %DIR%main.bond:4:5"},
+    {"call policy that is not a type name", "namespace t\nstruct R {}\nservice Svc { [CallPolicy(\"a; b\")] R a(R); }",
+     nullptr, "main.bond:3:16: error: CallPolicy must name a C++ type such as ns::Policy, not 'a; b'"},
+    {"call policy on an event", "namespace t\nstruct R {}\nservice Svc { [CallPolicy(\"p::P\")] void a(R); }", nullptr,
+     "main.bond:3:16: error: CallPolicy needs a method with a parameter and a result"},
 
     // Imports
     {"unknown import", "import \"missing.bond\"\nnamespace t", nullptr,

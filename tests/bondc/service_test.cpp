@@ -1,5 +1,4 @@
-// Services generate no C++ yet, but their syntax tree must be complete for
-// the generator that will.
+// The syntax tree of services, as the generator of the service bases reads it.
 #include <gtest/gtest.h>
 
 #include "loader.h"

@@ -1,0 +1,62 @@
+#include "tessarin/model/fea/plugin/project_manager_plugin.h"
+
+#include <algorithm>
+#include <string>
+
+#include "qor/rpc4/registry.h"
+
+namespace tessarin::model::fea {
+
+namespace {
+
+bool is_reachable(const std::string& id) {
+    const auto services = qor::rpc4::Registry::global().list();
+    return std::any_of(services.begin(), services.end(),
+                       [&](const qor::rpc4::Registry::Listing& listed) { return listed.id == id; });
+}
+
+void register_again(ProjectManager_Service_Impl& manager, bool reachable) {
+    auto& registry = qor::rpc4::Registry::global();
+    registry.add(manager.id(), static_cast<ProjectManager_Service*>(&manager), ProjectManager_Service_descriptor());
+    if (reachable) registry.activate(manager.id());
+}
+
+}  // namespace
+
+ProjectManagerPlugin::~ProjectManagerPlugin() { stop(); }
+
+// The registry holds one service per id and every manager has the same id,
+// while the successor must exist before its predecessor goes. So the running
+// manager gives up its entry while the successor is built (and takes it back
+// if that fails), and the successor registers again once the predecessor's
+// destructor has removed the shared id. The successor is reachable when its
+// predecessor was. The host does not serve calls while it starts the plug-in.
+void ProjectManagerPlugin::start() {
+    if (!service) {
+        service = std::make_unique<ProjectManager_Service_Impl>();
+        return;
+    }
+    const bool reachable = is_reachable(service->id());
+    qor::rpc4::Registry::global().remove(service->id());
+    std::unique_ptr<ProjectManager_Service_Impl> successor;
+    try {
+        successor = std::make_unique<ProjectManager_Service_Impl>();
+    } catch (...) {
+        register_again(*service, reachable);
+        throw;
+    }
+    service.swap(successor);
+    successor.reset();
+    register_again(*service, reachable);
+}
+
+void ProjectManagerPlugin::stop() {
+    // Detached first, so the member is empty while the service shuts down.
+    std::unique_ptr<ProjectManager_Service_Impl> stopping = std::move(service);
+}
+
+std::shared_ptr<qor::app::IService> make_project_manager_plugin() {
+    return std::make_shared<ProjectManagerPlugin>();
+}
+
+}  // namespace tessarin::model::fea

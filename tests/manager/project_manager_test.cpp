@@ -1,0 +1,110 @@
+// The project manager on its own: identity of projects by normalised path,
+// indices in order of first opening, the listing, and failed opens.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "qor/log/capture.h"
+#include "qor/rpc4/errors.h"
+#include "qor/rpc4/registry.h"
+#include "temp_dir.h"
+#include "tessarin/model/fea/manager/project_manager_service_impl.h"
+
+namespace tessarin::model::fea {
+namespace {
+
+const std::string kProject = "tessarin.model.fea.Project_Service:";
+
+class ProjectManagerTest : public ::testing::Test {
+protected:
+    std::string open(const std::string& filename) {
+        OpenProjectRequest request;
+        request.filename = filename;
+        OpenProjectResponse reply;
+        manager.open(request, reply);
+        return reply.instance_id;
+    }
+
+    std::vector<ProjectEntry> listed() {
+        ProjectList list;
+        manager.list_({}, list);
+        return list.projects;
+    }
+
+    test::TempDir dir;  // outlives the manager and its open files
+    ProjectManager_Service_Impl manager;
+};
+
+TEST_F(ProjectManagerTest, SamePathTwiceSharesOneServiceAndIsNotOpenedAgain) {
+    const std::string first = open(dir / "a.db");
+    qor::log::capture log;
+    EXPECT_EQ(open(dir / "a.db"), first);
+    EXPECT_TRUE(log.texts().empty());
+}
+
+TEST_F(ProjectManagerTest, NamesThatNormaliseAlikeShareOneService) {
+    const std::string id = open(dir / "a.db");
+    for (const std::string& name : {dir / "./a.db", dir / "sub/../a.db", dir / "sub/./../a.db"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(open(name), id);
+    }
+    EXPECT_EQ(listed().size(), 1u);
+}
+
+TEST_F(ProjectManagerTest, NewFilesGetIndicesInOrderAndAreListedSo) {
+    EXPECT_EQ(open(dir / "b.db"), kProject + "0");
+    EXPECT_EQ(open(dir / "sub/../a.db"), kProject + "1");
+    EXPECT_EQ(open(dir / "c.db"), kProject + "2");
+
+    const std::vector<ProjectEntry> expected = {
+        {kProject + "0", dir / "b.db", ""},
+        {kProject + "1", dir / "a.db", ""},
+        {kProject + "2", dir / "c.db", ""},
+    };
+    EXPECT_EQ(listed(), expected);
+}
+
+TEST_F(ProjectManagerTest, EmptyFileNameIsRefused) {
+    open(dir / "a.db");
+    try {
+        open("");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Missing property: filename");
+    }
+    EXPECT_EQ(listed().size(), 1u);
+}
+
+TEST_F(ProjectManagerTest, FailedOpenLeavesNoTraceAndKeepsTheIndex) {
+    const std::string missing = dir / "missing/x.db";
+    EXPECT_ANY_THROW(open(missing));
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(open(dir / "b.db"), kProject + "0");
+    EXPECT_ANY_THROW(open(missing));  // tried again, not remembered
+    EXPECT_EQ(open(dir / "c.db"), kProject + "1");
+}
+
+TEST(ProjectManagerLifetime, DestructionLogsAndReleasesItsProjects) {
+    test::TempDir dir;
+    auto manager = std::make_unique<ProjectManager_Service_Impl>();
+    OpenProjectRequest request;
+    request.filename = dir / "a.db";
+    OpenProjectResponse reply;
+    manager->open(request, reply);
+    qor::rpc4::Registry::global().activate(reply.instance_id);
+
+    qor::log::capture log;
+    manager.reset();
+
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"Stopping ProjectManager_Service_Impl",
+                                                     "Stopped ProjectManager_Service_Impl"}));
+    EXPECT_THROW(qor::rpc4::Registry::global().call(reply.instance_id, "count", "{}",
+                                                    qor::rpc4::Protocol::simple_json, {}),
+                 qor::rpc4::NotFound);
+}
+
+}  // namespace
+}  // namespace tessarin::model::fea
