@@ -12,6 +12,7 @@
 
 #include "bearer_token.h"
 #include "json_text.h"
+#include "static_files.h"
 
 namespace qor::rpc4 {
 namespace {
@@ -91,6 +92,8 @@ void HttpRequestHandler::serve(HTTPServerRequest& request, HTTPServerResponse& r
     if (path == "/healthz") {
         if (request.getMethod() != HTTPRequest::HTTP_HEAD) require_method(request, HTTPRequest::HTTP_GET, response);
         send(response, 200, json_type, "{\"status\":\"ok\"}");
+    } else if (!options_.static_folder.empty() && is_static_path(path)) {
+        serve_static(path, request, response);
     } else if (path == "/rpc") {
         authorize(request);
         require_method(request, HTTPRequest::HTTP_GET, response);
@@ -101,6 +104,17 @@ void HttpRequestHandler::serve(HTTPServerRequest& request, HTTPServerResponse& r
     } else {
         throw NotFound("Unknown URL: " + path);
     }
+}
+
+void HttpRequestHandler::serve_static(const std::string& path, HTTPServerRequest& request,
+                                      HTTPServerResponse& response) {
+    if (request.getMethod() != HTTPRequest::HTTP_HEAD) require_method(request, HTTPRequest::HTTP_GET, response);
+    const auto file = load_static_file(options_.static_folder, path);
+    if (!file) throw NotFound("Unknown URL: " + path);
+    // The page and its modules change with every build of the server.
+    response.set("Cache-Control", "no-cache");
+    response.set("X-Content-Type-Options", "nosniff");
+    send(response, 200, file->content_type, file->body);
 }
 
 void HttpRequestHandler::authorize(const HTTPServerRequest& request) const {

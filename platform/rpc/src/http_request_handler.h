@@ -21,6 +21,8 @@ private:
     void serve(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
     void serve_call(const std::string& target, Poco::Net::HTTPServerRequest& request,
                     Poco::Net::HTTPServerResponse& response);
+    void serve_static(const std::string& path, Poco::Net::HTTPServerRequest& request,
+                      Poco::Net::HTTPServerResponse& response);
     void serve_listing(Poco::Net::HTTPServerResponse& response);
     void authorize(const Poco::Net::HTTPServerRequest& request) const;
     std::string read_body(Poco::Net::HTTPServerRequest& request) const;

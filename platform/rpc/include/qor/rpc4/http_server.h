@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ struct ServerOptions {
     // stalled client can keep a worker busy (it never holds a service's lock).
     std::chrono::milliseconds io_timeout{30000};
     int threads = 8;
+    // The browser page: served at "/" and "/static/<name>" to anyone who can
+    // connect, without a token, so it must hold only public files. Empty: no
+    // page.
+    std::filesystem::path static_folder;
 };
 
 // The HTTP transport of the registry.
@@ -32,6 +37,8 @@ struct ServerOptions {
 //                                          application/x-bond-compact-binary -> compact_binary
 //   GET  /rpc                            the active services and their operations, as JSON
 //   GET  /healthz                        200 while the server runs; needs no token
+//   GET  / and /static/<name>            the page's files from static_folder; need no
+//                                        token (the page sends it on its /rpc calls)
 //
 // Failures answer {"error": <message>, "type": <kind_name>} with the status of
 // the error kind: 400 undecodable or incomplete request, 401 missing or wrong
