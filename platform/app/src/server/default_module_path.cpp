@@ -9,4 +9,8 @@ std::filesystem::path default_module_path() {
   return executable.parent_path() / "tessarin.model.fea.ProjectService-70.so";
 }
 
+std::filesystem::path default_web_folder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "web";
+}
+
 }  // namespace qor::app::server

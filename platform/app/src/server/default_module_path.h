@@ -8,4 +8,7 @@ namespace qor::app::server {
 // build or an installed copy runs without any search path.
 std::filesystem::path default_module_path();
 
+// The browser page is staged beside the server for the same reason.
+std::filesystem::path default_web_folder();
+
 }  // namespace qor::app::server

@@ -37,6 +37,7 @@ void serve_until_signalled(const ServerSettings& settings, const std::filesystem
   options.token = settings.token;
   options.body_limit = settings.body_limit;
   options.threads = settings.threads;
+  options.static_folder = settings.web_folder.value_or(default_web_folder());
   qor::rpc4::HttpServer http(options);
 
   // Scripts and tests read this line to learn the port when it was 0.

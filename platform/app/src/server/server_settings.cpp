@@ -11,7 +11,7 @@ namespace po = boost::program_options;
 
 // Numbers are read signed: the unsigned readers turn "-1" into a huge value.
 struct RawFlags {
-  std::string log_level, projects, log_file, module;
+  std::string log_level, projects, log_file, module, web;
   long long port = 0, body_limit = 0;
 };
 
@@ -36,6 +36,9 @@ po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
       ("module", po::value(&raw.module),
        "plug-in module to load (default: tessarin.model.fea.ProjectService-70.so beside "
        "the executable)")
+      ("web", po::value(&raw.web),
+       "folder of the browser page served at / (default: web/ beside the executable); "
+       "anyone who can connect may read it")
       ("body-limit", po::value(&raw.body_limit)->default_value(static_cast<long long>(s.body_limit)),
        "largest request body in bytes")
       ("threads", po::value(&s.threads)->default_value(s.threads),
@@ -80,6 +83,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv,
   s.projects_folder = raw.projects;
   if (!raw.log_file.empty()) s.log_file = raw.log_file;
   if (!raw.module.empty()) s.module_path = raw.module;
+  if (!raw.web.empty()) s.web_folder = raw.web;
   if (!values.count("token") && token_from_environment) s.token = token_from_environment;
   return parsed;
 }

@@ -21,6 +21,7 @@ struct ServerSettings {
   std::optional<std::filesystem::path> log_file;
   qor::log::severity_level log_level = qor::log::info;
   std::optional<std::filesystem::path> module_path;  // empty: beside the executable
+  std::optional<std::filesystem::path> web_folder;   // empty: web/ beside the executable
   std::size_t body_limit = std::size_t{256} << 20;
   int threads = 8;
 };

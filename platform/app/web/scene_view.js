@@ -1,0 +1,118 @@
+// Renderer, camera and orbit controls; renders only when something changed,
+// so a still model costs nothing.
+
+import * as THREE from 'three';
+import { OrbitControls } from './OrbitControls.js';
+
+// CameraKind of a stored view.
+const ISOMETRIC = 0;
+
+export class SceneView {
+  constructor(canvas, labels) {
+    this.canvas = canvas;
+    this.labels = labels;
+    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+    this.renderer.setPixelRatio(window.devicePixelRatio);
+    this.renderer.setClearColor(0xf4f6f8);
+    this.scene = new THREE.Scene();
+    this.perspective = new THREE.PerspectiveCamera(40, 1, 0.01, 1000);
+    this.orthographic = new THREE.OrthographicCamera(-1, 1, 1, -1, 0.01, 1000);
+    for (const camera of [this.perspective, this.orthographic]) {
+      camera.up.set(0, 0, 1);
+      camera.add(new THREE.DirectionalLight(0xffffff, 1.6));
+      this.scene.add(camera);
+    }
+    this.camera = this.perspective;
+    this.camera.position.set(1, -1, 1);
+    this.scene.add(new THREE.HemisphereLight(0xffffff, 0x8090a0, 1.4));
+    this.controls = new OrbitControls(this.camera, canvas);
+    this.controls.addEventListener('change', () => this.render());
+    this.bounds = new THREE.Sphere(new THREE.Vector3(), 1);
+    new ResizeObserver(() => this.resize()).observe(canvas);
+    this.resize();
+  }
+
+  resize() {
+    const width = this.canvas.clientWidth;
+    const height = this.canvas.clientHeight;
+    if (width === 0 || height === 0) return;
+    this.renderer.setSize(width, height, false);
+    this.perspective.aspect = width / height;
+    this.perspective.updateProjectionMatrix();
+    this.fitOrthographic();
+    this.render();
+  }
+
+  // The model's bounding sphere, for fitting and for the cameras' depth range:
+  // around `objects` and the points {x, y, z} of `positions`.
+  setBounds(objects, positions) {
+    const box = new THREE.Box3();
+    for (const object of objects) box.expandByObject(object);
+    for (const p of positions) box.expandByPoint(new THREE.Vector3(p.x ?? 0, p.y ?? 0, p.z ?? 0));
+    if (box.isEmpty()) box.set(new THREE.Vector3(-1, -1, -1), new THREE.Vector3(1, 1, 1));
+    box.getBoundingSphere(this.bounds);
+    this.bounds.radius = Math.max(this.bounds.radius, 1e-3);
+  }
+
+  get modelSize() { return 2 * this.bounds.radius; }
+
+  // Looks at the whole model from the current direction.
+  fit() {
+    const direction = new THREE.Vector3().subVectors(this.camera.position, this.controls.target);
+    if (direction.lengthSq() === 0) direction.set(1, -1, 1);
+    this.place(this.bounds.center, direction.normalize(), this.perspective === this.camera);
+  }
+
+  // A stored view: its eye point and viewing direction; the orbit centre is
+  // where the direction passes the model.
+  showView(camera) {
+    const eye = new THREE.Vector3(camera.position?.x ?? 0, camera.position?.y ?? 0, camera.position?.z ?? 0);
+    const direction = new THREE.Vector3(camera.direction?.x ?? 0, camera.direction?.y ?? 0, camera.direction?.z ?? 0);
+    if (direction.lengthSq() === 0) return;
+    direction.normalize();
+    const along = new THREE.Vector3().subVectors(this.bounds.center, eye).dot(direction);
+    const target = eye.clone().addScaledVector(direction, along > 0 ? along : this.bounds.radius);
+    this.use((camera.kind ?? 1) === ISOMETRIC ? this.orthographic : this.perspective);
+    this.camera.position.copy(eye);
+    this.controls.target.copy(target);
+    this.updateDepth(eye.distanceTo(this.bounds.center));
+  }
+
+  place(target, direction, perspective) {
+    const fov = THREE.MathUtils.degToRad(this.perspective.fov);
+    const distance = this.bounds.radius / Math.sin(fov / 2) * 1.05;
+    this.use(perspective ? this.perspective : this.orthographic);
+    this.controls.target.copy(target);
+    this.camera.position.copy(target).addScaledVector(direction, distance);
+    this.updateDepth(distance);
+  }
+
+  use(camera) {
+    this.camera = camera;
+    this.controls.object = camera;
+  }
+
+  updateDepth(distance) {
+    for (const camera of [this.perspective, this.orthographic]) {
+      camera.near = Math.max(distance - 4 * this.bounds.radius, distance / 1000, 1e-4);
+      camera.far = distance + 4 * this.bounds.radius;
+    }
+    this.orthographic.zoom = 1;
+    this.fitOrthographic();
+    this.perspective.updateProjectionMatrix();
+    this.controls.update();
+    this.render();
+  }
+
+  fitOrthographic() {
+    const aspect = this.perspective.aspect;
+    const half = this.bounds.radius * 1.05;
+    Object.assign(this.orthographic, { left: -half * aspect, right: half * aspect, top: half, bottom: -half });
+    this.orthographic.updateProjectionMatrix();
+  }
+
+  render() {
+    this.renderer.render(this.scene, this.camera);
+    this.labels.update(this.camera, this.canvas.clientWidth, this.canvas.clientHeight);
+  }
+}

@@ -1,0 +1,164 @@
+// Loads the viewer page in headless Chromium against a fea-server that holds
+// the demo model, and checks what it draws: the triangles and lines of each
+// layer, a named view, and the force diagram as load case and component
+// change. Saves screenshots beside the test's build files.
+//
+//   node viewer_page_test.mjs --bin BUILD/bin --out DIR
+//
+// Exits 0 on success, 1 on a failure, 77 (skipped) when Chromium,
+// playwright-core or three.js is not installed on this machine.
+
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+
+const SKIP = 77;
+const CHROMIUM = '/usr/bin/chromium';
+const TOKEN = 'viewer-test-token';
+const DEADLINE_MS = 240_000;
+
+function argument(name) {
+  const i = process.argv.indexOf(name);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error(`${name} is required`);
+  return process.argv[i + 1];
+}
+
+function skip(reason) {
+  console.log(`SKIPPED: ${reason}`);
+  process.exit(SKIP);
+}
+
+const bin = argument('--bin');
+const out = argument('--out');
+if (!existsSync(CHROMIUM)) skip(`no browser at ${CHROMIUM} (apt-get install chromium)`);
+if (!existsSync(join(bin, 'web', 'three.module.js'))) skip('three.js is not staged: run scripts/install-web.sh and build');
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  skip('playwright-core is not installed: run scripts/install-web.sh');
+}
+
+const work = mkdtempSync(join(tmpdir(), 'viewer-test-'));
+let server;
+let browser;
+const watchdog = setTimeout(() => {
+  console.error(`FAILED: no result within ${DEADLINE_MS / 1000} s`);
+  cleanUp();
+  process.exit(1);
+}, DEADLINE_MS);
+
+function cleanUp() {
+  if (server && server.exitCode === null) server.kill('SIGTERM');
+  rmSync(work, { recursive: true, force: true });
+}
+
+// Starts the server on a free loopback port; resolves to its URL.
+function startServer() {
+  server = spawn(join(bin, 'fea-server'), ['--port', '0', '--projects', join(work, 'projects')], {
+    env: { ...process.env, FEA_SERVER_TOKEN: TOKEN },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  server.stderr.on('data', () => {});
+  return new Promise((resolve, reject) => {
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(seen);
+      if (match) resolve(match[1]);
+    });
+    server.on('exit', (code) => reject(new Error(`fea-server exited with ${code}: ${seen}`)));
+  });
+}
+
+function buildDemo(url) {
+  const run = spawnSync(join(bin, 'feactl'), ['--server', url, '--token', TOKEN, 'demo', 'demo.db'],
+    { encoding: 'utf8', timeout: 60_000 });
+  assert.equal(run.status, 0, `feactl demo failed:\n${run.stdout}\n${run.stderr}`);
+}
+
+async function launch() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--user-data-dir=${join(work, 'chromium-profile')}`],
+  });
+}
+
+const stats = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.feaViewer.stats)));
+const labelTexts = (page) => page.$$eval('#labels .label', (nodes) => nodes.map((n) => n.textContent).sort());
+
+async function diagramAfter(page, change, expected) {
+  await change();
+  await page.waitForFunction(({ loadcase, component }) => {
+    const d = window.feaViewer.stats.diagram;
+    return d && d.loadcase === loadcase && d.component === component;
+  }, expected, { timeout: 30_000 });
+  return (await stats(page)).diagram;
+}
+
+async function main() {
+  const url = await startServer();
+  buildDemo(url);
+  browser = await launch();
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+
+  await page.goto(url, { timeout: 30_000 });
+  // The first call is refused without a token; the page asks for it.
+  await page.waitForSelector('#token-dialog[open]', { timeout: 30_000 });
+  await page.fill('#token-input', TOKEN);
+  await page.click('#token-dialog button[value=ok]');
+  await page.waitForSelector('body[data-state=ready], body[data-state=error]', { timeout: 60_000 });
+  const state = await page.evaluate(() => document.body.dataset.state);
+  assert.equal(state, 'ready', `page failed: ${await page.textContent('#status')} ${problems.join('; ')}`);
+
+  // The demo: a 3 x 3 slab of quads without its middle one, an edge beam of a
+  // rectangular section, four supported corner points.
+  const drawn = await stats(page);
+  assert.deepEqual(drawn.areas, { triangles: 16, wireEdges: 32, outlineSegments: 16, outlineLoops: 2 });
+  assert.deepEqual(drawn.beams, { triangles: 6 });
+  assert.deepEqual(drawn.points, { points: 4, supports: 4 });
+  assert.equal(await page.evaluate(() => sessionStorage.getItem('fea-server-token')), TOKEN);
+
+  // Shear force of the dead load: from 15 to -15 along the beam, six
+  // stations in three elements.
+  assert.deepEqual(drawn.diagram, { loadcase: 1, component: 'Vz', diagrams: 1, triangles: 10, lines: 7, labels: 2, largest: 15 });
+  assert.deepEqual(await labelTexts(page), ['-15', '15']);
+  await page.screenshot({ path: join(out, 'viewer-demo.png') });
+
+  const moment = await diagramAfter(page, () => page.selectOption('#component', 'My'), { loadcase: 1, component: 'My' });
+  assert.equal(moment.largest, 10);
+  assert.deepEqual(await labelTexts(page), ['0', '10']);
+  const live = await diagramAfter(page, () => page.selectOption('#loadcase', '2'), { loadcase: 2, component: 'My' });
+  assert.equal(live.largest, 6);
+  assert.deepEqual(await labelTexts(page), ['0', '6']);
+
+  // The stored view puts the eye where it was saved.
+  await page.selectOption('#view', { label: 'overview' });
+  const eye = await page.evaluate(() => window.feaViewer.scene.camera.position.toArray());
+  assert.deepEqual(eye.map((v) => Math.round(v * 1000) / 1000), [8, -6, 5]);
+  await page.screenshot({ path: join(out, 'viewer-demo-moments.png') });
+
+  await page.uncheck('input[data-layer=areas]');
+  assert.equal(await page.evaluate(() => window.feaViewer.layers.areas.visible), false);
+  assert.deepEqual(problems, []);
+}
+
+try {
+  mkdirSync(out, { recursive: true });
+  await main();
+  console.log(`PASSED: viewer page; screenshots in ${out}`);
+  process.exitCode = 0;
+} catch (error) {
+  console.error(`FAILED: ${error.stack ?? error}`);
+  process.exitCode = 1;
+} finally {
+  clearTimeout(watchdog);
+  await browser?.close();
+  cleanUp();
+}
