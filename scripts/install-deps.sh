@@ -9,6 +9,7 @@ packages=(
   libpoco-dev libsqlite3-dev
   libboost-log-dev libboost-filesystem-dev libboost-program-options-dev
   libprotobuf-dev protobuf-compiler
+  chromium
 )
 
 missing=()

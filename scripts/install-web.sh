@@ -5,6 +5,7 @@
 # are not run. Quick when everything is already there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+command -v npm >/dev/null || { echo "install-web.sh: npm (Node.js 20) is needed" >&2; exit 1; }
 
 install_locked() {
   local folder="$1"
