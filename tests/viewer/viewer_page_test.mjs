@@ -79,12 +79,13 @@ function buildDemo(url) {
   assert.equal(run.status, 0, `feactl demo failed:\n${run.stdout}\n${run.stderr}`);
 }
 
+// A fresh profile in the test's folder; nothing leaves the machine.
 async function launch() {
-  return chromium.launch({
+  return chromium.launchPersistentContext(join(work, 'chromium-profile'), {
     executablePath: CHROMIUM,
+    viewport: { width: 1280, height: 800 },
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      `--user-data-dir=${join(work, 'chromium-profile')}`],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 }
 
@@ -104,7 +105,7 @@ async function main() {
   const url = await startServer();
   buildDemo(url);
   browser = await launch();
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
 

@@ -18,9 +18,10 @@ export class RpcError extends Error {
 }
 
 export class RpcClient {
-  // `askToken(retry)` returns the token the user typed, or null to give up.
+  // `askToken(wrongBefore)` resolves to the token the user typed, or null to give up.
   constructor(askToken) {
     this.askToken = askToken;
+    this.tokenPrompt = null;  // calls refused at the same time share one question
   }
 
   callJson(service, operation, request = {}) {
@@ -46,11 +47,23 @@ export class RpcClient {
       const failure = await errorOf(response);
       // Two chances to type the token, then the call fails like any other.
       if (response.status === 401 && attempt < 2) {
-        const typed = await this.askToken(attempt > 0 || Boolean(token));
-        if (typed) { sessionStorage.setItem(TOKEN_KEY, typed); continue; }
+        if (await this.renewToken(token, attempt > 0 || Boolean(token))) continue;
       }
       throw failure;
     }
+  }
+
+  // Resolves true when a token other than the refused one is there to try.
+  async renewToken(refused, wrongBefore) {
+    const current = sessionStorage.getItem(TOKEN_KEY);
+    if (current && current !== refused) return true;
+    if (!this.tokenPrompt) {
+      this.tokenPrompt = this.askToken(wrongBefore).finally(() => { this.tokenPrompt = null; });
+    }
+    const typed = await this.tokenPrompt;
+    if (!typed) return false;
+    sessionStorage.setItem(TOKEN_KEY, typed);
+    return true;
   }
 }
 
