@@ -1,29 +1,37 @@
 #include "tessarin/model/fea/model/entities.h"
 
+#include <span>
+
 #include <Poco/Data/RecordSet.h>
 #include <Poco/Data/Statement.h>
 #include <qor/log/global_log.h>
 
-#include "raw_record.h"
+#include "tessarin/model/fea/database/prepared_statement.h"
+#include "tessarin/model/fea/database/record_buffer.h"
 #include "tessarin/model/fea/database/transaction_guard.h"
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::into;
 using Poco::Data::Keywords::now;
-using Poco::Data::Keywords::range;
 using Poco::Data::Keywords::use;
 
 namespace {
 
-// The one place an entity row is written; the guid must already be normal.
-void insert_entity(Poco::Data::Session& session, const Entity& entity) {
-    Poco::Data::BLOB raw = to_raw(entity);
-    int32_t number = entity.no;
-    std::string guid = entity.guid;
-    int32_t type = entity.type;
-    session << "insert into entity (number, guid, type, raw) values (?, ?, ?, ?)", use(number), use(guid), use(type),
-        use(raw), now;
+// Runs the entity query that select_entities and get_objects share, with its
+// log line, and hands each row's raw record to `row` while the row is current:
+// only one row is held at a time.
+template <typename Row>
+void for_each_entity_raw(const ProjectContext& project, std::optional<int32_t> type, Row row) {
+    if (type) {
+        QOR_LOG(0) << project.id << "select entities which type=" << *type;
+        PreparedStatement select(project.session, "select raw from entity where type = ?");
+        select.bind_all(*type);
+        while (select.next_row()) row(select.column_bytes(0));
+    } else {
+        QOR_LOG(0) << project.id << "select all entities";
+        PreparedStatement select(project.session, "select raw from entity");
+        while (select.next_row()) row(select.column_bytes(0));
+    }
 }
 
 std::optional<int32_t> optional_type(const bond::maybe<int32_t>& type) {
@@ -35,43 +43,49 @@ std::optional<int32_t> optional_type(const bond::maybe<int32_t>& type) {
 
 std::vector<std::shared_ptr<Entity>> select_entities(const ProjectContext& project, std::optional<int32_t> type) {
     std::vector<std::shared_ptr<Entity>> entities;
-    Poco::Data::BLOB raw;
-    int32_t wanted = type.value_or(0);
-    Poco::Data::Statement select(project.session);
-    if (type) {
-        QOR_LOG(0) << project.id << "select entities which type=" << wanted;
-        select << "select raw from entity where type = ?", use(wanted), into(raw), range(0, 1);
-    } else {
-        QOR_LOG(0) << project.id << "select all entities";
-        select << "select raw from entity", into(raw), range(0, 1);
-    }
-    while (!select.done()) {
-        if (select.execute() == 0) break;
-        entities.push_back(std::make_shared<Entity>(from_raw<Entity>(raw)));
-    }
+    for_each_entity_raw(project, type, [&](std::span<const uint8_t> raw) {
+        entities.push_back(std::make_shared<Entity>(bond::from_compact_binary<Entity>(raw)));
+    });
     return entities;
 }
 
 void add_object(const ProjectContext& project, CREATE request, tessarin::GenericReply&) {
     TransactionGuard guard(project.session);
     int count = 0;
-    for (Entity& entity : request.entities) {
-        entity.guid = normalize_guid(entity.guid);
-        insert_entity(project.session, entity);
-        ++count;
+    if (!request.entities.empty()) {
+        PreparedStatement insert(project.session, "insert into entity (number, guid, type, raw) values (?, ?, ?, ?)");
+        RecordBuffer raw;
+        for (Entity& entity : request.entities) {
+            entity.guid = normalize_guid(entity.guid);
+            insert.execute(entity.no, entity.guid, entity.type, raw.encode(entity));
+            ++count;
+        }
     }
     guard.commit();
     QOR_LOG(0) << project.id << ": imported " << count << " objects";
 }
 
+// Each row is decoded straight into its element of the reply, so the call
+// holds the reply and the current row and never a second list of entities.
+// The size that each entity's line reports is that of the entity encoded
+// again, as stored entities may come from a writer that encodes differently;
+// those lines follow the count, which is known only after the last row.
 void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_ENTITIES& reply) {
-    std::vector<std::shared_ptr<Entity>> entities = select_entities(project, optional_type(request.type));
+    std::vector<Entity>& entities = reply.entities;
+    entities.clear();
+    try {
+        for_each_entity_raw(project, optional_type(request.type), [&](std::span<const uint8_t> raw) {
+            bond::Deserialize(bond::CompactBinaryReader<bond::InputBuffer>(bond::InputBuffer(raw), bond::v1),
+                              entities.emplace_back());
+        });
+    } catch (...) {
+        entities.clear();
+        throw;
+    }
     QOR_LOG(0) << project.id << ": get_objects: # " << entities.size();
-    reply.entities.resize(entities.size());
+    RecordBuffer encoded;
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        bond::blob bytes = bond::to_compact_binary(*entities[i]);
-        QOR_LOG(0) << project.id << ": # " << i << " -> " << bytes.size() << " bytes";
-        reply.entities[i] = bond::from_compact_binary<Entity>(bytes.span());
+        QOR_LOG(0) << project.id << ": # " << i << " -> " << encoded.encode(entities[i]).size() << " bytes";
     }
 }
 

@@ -1,62 +1,72 @@
 #include "tessarin/model/fea/model/finite_elements.h"
 
+#include <cstddef>
+#include <vector>
+
 #include <qor/log/global_log.h>
 
-#include "raw_record.h"
+#include "tessarin/model/fea/database/prepared_statement.h"
+#include "tessarin/model/fea/database/record_buffer.h"
 #include "tessarin/model/fea/database/transaction_guard.h"
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::now;
-using Poco::Data::Keywords::use;
-
 namespace {
 
-// One function per table writes its row, so that the statements can later be
-// prepared once per request without touching the loop below.
+// One statement per table, compiled once per request and reused for every row
+// of its list, and one buffer per table that each record is encoded over.
+struct NodeRows {
+    explicit NodeRows(Poco::Data::Session& session)
+        : insert(session, "insert into node (number, x, y, z, raw) values (?, ?, ?, ?, ?)") {}
+    void write(const FENode& node) {
+        insert.execute(node.number, node.position.x, node.position.y, node.position.z, raw.encode(node));
+    }
+    PreparedStatement insert;
+    RecordBuffer raw;
+};
 
-void insert_node(Poco::Data::Session& session, const FENode& node) {
-    Poco::Data::BLOB raw = to_raw(node);
-    int32_t number = node.number;
-    double x = node.position.x, y = node.position.y, z = node.position.z;
-    session << "insert into node (number, x, y, z, raw) values (?, ?, ?, ?, ?)", use(number), use(x), use(y), use(z),
-        use(raw), now;
-}
+struct BeamRows {
+    explicit BeamRows(Poco::Data::Session& session)
+        : insert(session,
+                 "insert into beam (number, node0, node1, line, local_z_x, local_z_y, local_z_z, raw) values (?, ?, ?, "
+                 "?, ?, ?, ?, ?)") {}
+    void write(const FEBeam& beam) {
+        insert.execute(beam.number, beam.node0, beam.node1, beam.structural_line, beam.local_z.x, beam.local_z.y,
+                       beam.local_z.z, raw.encode(beam));
+    }
+    PreparedStatement insert;
+    RecordBuffer raw;
+};
 
-void insert_beam(Poco::Data::Session& session, const FEBeam& beam) {
-    Poco::Data::BLOB raw = to_raw(beam);
-    int32_t number = beam.number, node0 = beam.node0, node1 = beam.node1, line = beam.structural_line;
-    double x = beam.local_z.x, y = beam.local_z.y, z = beam.local_z.z;
-    session << "insert into beam (number, node0, node1, line, local_z_x, local_z_y, local_z_z, raw) values (?, ?, ?, "
-               "?, ?, ?, ?, ?)",
-        use(number), use(node0), use(node1), use(line), use(x), use(y), use(z), use(raw), now;
-}
+struct QuadRows {
+    explicit QuadRows(Poco::Data::Session& session)
+        : insert(session,
+                 "insert into quad (number, node0, node1, node2, node3, area, raw) values (?, ?, ?, ?, ?, ?, ?)") {}
+    void write(const FEQuad& quad) {
+        insert.execute(quad.number, quad.node0, quad.node1, quad.node2, quad.node3, quad.structural_area,
+                       raw.encode(quad));
+    }
+    PreparedStatement insert;
+    RecordBuffer raw;
+};
 
-void insert_quad(Poco::Data::Session& session, const FEQuad& quad) {
-    Poco::Data::BLOB raw = to_raw(quad);
-    int32_t number = quad.number, node0 = quad.node0, node1 = quad.node1, node2 = quad.node2, node3 = quad.node3;
-    int32_t area = quad.structural_area;
-    session << "insert into quad (number, node0, node1, node2, node3, area, raw) values (?, ?, ?, ?, ?, ?, ?)",
-        use(number), use(node0), use(node1), use(node2), use(node3), use(area), use(raw), now;
+// A table's statement is compiled only when its list has rows: a request
+// without beams never touched table beam before, and still does not.
+template <typename Rows, typename Element>
+std::size_t write_rows(Poco::Data::Session& session, const std::vector<Element>& elements) {
+    if (elements.empty()) return 0;
+    Rows rows(session);
+    for (const Element& element : elements) rows.write(element);
+    return elements.size();
 }
 
 }  // namespace
 
 void add_finite_elements(const ProjectContext& project, AddFiniteElements request, tessarin::GenericReply&) {
     TransactionGuard guard(project.session);
-    std::size_t count = 0;
-    for (const FENode& node : request.nodes) {
-        insert_node(project.session, node);
-        ++count;
-    }
-    for (const FEBeam& beam : request.beams) {
-        insert_beam(project.session, beam);
-        ++count;
-    }
-    for (const FEQuad& quad : request.quads) {
-        insert_quad(project.session, quad);
-        ++count;
-    }
+    std::size_t count = write_rows<NodeRows>(project.session, request.nodes);
+    count += write_rows<BeamRows>(project.session, request.beams);
+    count += write_rows<QuadRows>(project.session, request.quads);
     guard.commit();
     QOR_LOG(0) << project.id << ": imported " << count << " finite elements";
 }
