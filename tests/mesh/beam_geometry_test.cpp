@@ -61,6 +61,12 @@ TEST(SectionOutline, Cleaning) {
     }
 }
 
+Outline ring_of(const Outline& outline, const Point3d& origin, const Vector3d& tangent) {
+    Outline ring = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}};
+    section_ring(outline, origin, tangent, ring);
+    return ring;
+}
+
 struct RingCase {
     std::string name;
     Vector3d tangent;
@@ -80,7 +86,7 @@ TEST(SectionRing, ReferenceAxisFollowsTheTangent) {
     };
     for (const RingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outline ring = section_ring({{0.5, 1, 2}}, Point3d(10, 20, 30), c.tangent);
+        const Outline ring = ring_of({{0.5, 1, 2}}, Point3d(10, 20, 30), c.tangent);
         ASSERT_EQ(ring.size(), 1u);
         EXPECT_NEAR(ring[0].x, c.expected.x, 1e-4);
         EXPECT_NEAR(ring[0].y, c.expected.y, 1e-4);
@@ -88,9 +94,9 @@ TEST(SectionRing, ReferenceAxisFollowsTheTangent) {
     }
 }
 
-TEST(SectionRing, KeepsEveryOutlinePointInOrder) {
+TEST(SectionRing, ReplacesTheRingByEveryOutlinePointInOrder) {
     const Outline outline = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}};
-    const Outline ring = section_ring(outline, Point3d(1, 2, 3), Vector3d(1, 0, 0));
+    const Outline ring = ring_of(outline, Point3d(1, 2, 3), Vector3d(1, 0, 0));
     expect_outline(ring, {{1, 2, 3}, {1, 1, 3}, {1, 1, 2}, {1, 2, 2}});
 }
 

@@ -26,7 +26,8 @@ geometry::Point3d vertex(const qor::geo::Point3d& point) {
 
 }  // namespace
 
-Outline section_ring(const Outline& outline, const qor::geo::Point3d& origin, const qor::geo::Vector3d& tangent) {
+void section_ring(const Outline& outline, const qor::geo::Point3d& origin, const qor::geo::Vector3d& tangent,
+                  Outline& ring) {
     // Global Z cannot give a side direction for a member that runs along it.
     const qor::geo::Vector3d reference =
         is_vertical(tangent) ? qor::geo::Vector3d(1.0, 0.0, 0.0) : qor::geo::Vector3d(0.0, 0.0, 1.0);
@@ -34,24 +35,23 @@ Outline section_ring(const Outline& outline, const qor::geo::Point3d& origin, co
     const qor::geo::Vector3d up = qor::geo::crossProduct(tangent, side);
     const qor::geo::Xform frame = qor::geo::Xform::frame(origin, tangent, side, up);
 
-    Outline ring;
-    ring.reserve(outline.size());
-    for (const qor::geo::Point3d& local : outline) {
-        qor::geo::Point3d point(local.x, local.y, local.z);
-        point.transform(frame);
-        ring.push_back(point);
-    }
-    return ring;
+    ring.assign(outline.begin(), outline.end());
+    for (qor::geo::Point3d& point : ring) point.transform(frame);
 }
 
 void join_rings(const Outline& from, const Outline& to, std::vector<geometry::Point3d>& vertices) {
+    if (from.size() < 2) return;
+    // Sized once and filled in place: this runs for every member of a model.
+    const std::size_t start = vertices.size();
+    vertices.resize(start + 6 * (from.size() - 1));
+    geometry::Point3d* out = vertices.data() + start;
     for (std::size_t k = 0; k + 1 < from.size(); ++k) {
-        vertices.push_back(vertex(from[k]));
-        vertices.push_back(vertex(to[k]));
-        vertices.push_back(vertex(to[k + 1]));
-        vertices.push_back(vertex(to[k + 1]));
-        vertices.push_back(vertex(from[k + 1]));
-        vertices.push_back(vertex(from[k]));
+        *out++ = vertex(from[k]);
+        *out++ = vertex(to[k]);
+        *out++ = vertex(to[k + 1]);
+        *out++ = vertex(to[k + 1]);
+        *out++ = vertex(from[k + 1]);
+        *out++ = vertex(from[k]);
     }
 }
 

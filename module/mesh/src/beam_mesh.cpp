@@ -21,10 +21,17 @@ constexpr double approximation_tolerance = 0.0005;
 
 qor::geo::Point3d geo_point(const geometry::Point3d& point) { return {point.x, point.y, point.z}; }
 
+// Storage reused from one curve to the next, so that sweeping a curve
+// allocates nothing once it has grown.
+struct SweepBuffers {
+    std::vector<qor::geo::Point3d> points;
+    std::vector<Outline> rings;
+};
+
 // Sweeps `outline` along one curve record of a structural line, or says in
 // the log why that record is left out.
 void extrude_curve(const ProjectContext& project, const geometry::AnyCurve& curve, const Outline& outline,
-                   std::vector<geometry::Point3d>& vertices) {
+                   SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
     std::unique_ptr<qor::geo::Line3d> axis;
     if (curve.line) {
         const geometry::Line& line = curve.line.value();
@@ -35,32 +42,33 @@ void extrude_curve(const ProjectContext& project, const geometry::AnyCurve& curv
         return;
     }
 
-    std::vector<qor::geo::Point3d> points;
+    std::vector<qor::geo::Point3d>& points = buffers.points;
     axis->approximate(approximation_tolerance, points);
     if (points.size() < 2) {
         QOR_LOG(0) << project.id << ": skip SLN with invalid approx.";
         return;
     }
 
-    std::vector<Outline> rings;
-    rings.reserve(points.size());
-    for (const qor::geo::Point3d& point : points) {
+    std::vector<Outline>& rings = buffers.rings;
+    if (rings.size() < points.size()) rings.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
         double parameter = 0.0;
         double distance = 0.0;
-        axis->closestParameter(point, parameter, distance, 0);
+        axis->closestParameter(points[i], parameter, distance, 0);
         qor::geo::Point3d on_axis;
         qor::geo::Vector3d tangent;
         axis->evaluate(parameter, on_axis, tangent, 0);
-        rings.push_back(section_ring(outline, point, tangent));
+        section_ring(outline, points[i], tangent, rings[i]);
     }
 
     // Rings pair up as the two ends of one band; an odd last ring has no
     // partner and stays undrawn.
-    for (std::size_t i = 0; i + 1 < rings.size(); i += 2) join_rings(rings[i], rings[i + 1], vertices);
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) join_rings(rings[i], rings[i + 1], vertices);
 }
 
 void extrude_line(const ProjectContext& project, const StructuralLine& line,
-                  const std::map<std::int32_t, Outline>& sections, std::vector<geometry::Point3d>& vertices) {
+                  const std::map<std::int32_t, Outline>& sections, SweepBuffers& buffers,
+                  std::vector<geometry::Point3d>& vertices) {
     for (const geometry::AnyCurve& curve : line.geometry) {
         if (!line.member) {
             QOR_LOG(0) << project.id << ": skip SLN without member";
@@ -77,8 +85,26 @@ void extrude_line(const ProjectContext& project, const StructuralLine& line,
             QOR_LOG(0) << project.id << ": skip SLN with invalid CS polygon";
             continue;
         }
-        extrude_curve(project, curve, section->second, vertices);
+        extrude_curve(project, curve, section->second, buffers, vertices);
     }
+}
+
+// How many vertices the sweep appends at most: every straight curve of a
+// member with a usable section makes one band. Reserving them up front
+// spares the reply's vertex list the copies and fresh pages of growing step
+// by step, which for large models cost as much as the sweep itself.
+std::size_t most_vertices(const std::vector<std::shared_ptr<Entity>>& entities,
+                          const std::map<std::int32_t, Outline>& sections) {
+    std::size_t count = 0;
+    for (const std::shared_ptr<Entity>& entity : entities) {
+        if (!entity->sln || !entity->sln.value().member) continue;
+        const StructuralLine& line = entity->sln.value();
+        const auto section = sections.find(line.member.value().start.profile);
+        if (section == sections.end() || section->second.size() < 3) continue;
+        for (const geometry::AnyCurve& curve : line.geometry)
+            if (curve.line) count += 6 * (section->second.size() - 1);
+    }
+    return count;
 }
 
 }  // namespace
@@ -96,12 +122,14 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     QOR_LOG(0) << project.id << ": entities # " << entities.size();
 
     std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
+    vertices.reserve(vertices.size() + most_vertices(entities, sections));
+    SweepBuffers buffers;
     for (const std::shared_ptr<Entity>& entity : entities) {
         if (!entity->sln) {
             QOR_LOG(0) << project.id << ": skip non-SLN";
             continue;
         }
-        extrude_line(project, entity->sln.value(), sections, vertices);
+        extrude_line(project, entity->sln.value(), sections, buffers, vertices);
     }
     QOR_LOG(0) << project.id << ": created mesh with " << vertices.size() << " vertices.";
 }
