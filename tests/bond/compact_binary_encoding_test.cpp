@@ -136,6 +136,23 @@ TEST(CompactBinaryEncoding, V2NestedStructsCarryTheirOwnLength) {
   EXPECT_EQ(encode(outer, bond::v2), nested);
 }
 
+// A stored record starts in a small inline scratch space and moves to the
+// heap when it outgrows it, possibly between a v2 struct's start and the
+// back-patching of its length. Its bytes must be those of one plain buffer.
+TEST(CompactBinaryEncoding, RecordsOutgrowingTheScratchSpaceKeepTheirBytes) {
+  Batch<Inner> batch;
+  for (int i = 0; i < 300; ++i) batch.items.push_back(Inner{i, std::string(i % 40, char('a' + i % 26))});
+  for (uint16_t version : {bond::v1, bond::v2}) {
+    bond::OutputBuffer plain(16);
+    bond::CompactBinaryWriter<bond::OutputBuffer> writer(plain, version);
+    bond::Serialize(batch, writer);
+    Bytes record = encode(batch, version);
+    ASSERT_GT(record.size(), 4096u) << "version " << version;
+    EXPECT_EQ(record, Bytes(plain.data(), plain.data() + plain.size())) << "version " << version;
+    EXPECT_EQ(decode<Batch<Inner>>(record, version), batch) << "version " << version;
+  }
+}
+
 TEST(CompactBinaryEncoding, MaybeAndRequiredFields) {
   // required and required_optional are written even at their defaults.
   EXPECT_EQ(encode(Optionals{}), bytes({0x30, 0x00, 0x50, 0x00, 0x00}));

@@ -19,7 +19,9 @@ class blob {
   // Copies the bytes, so the blob never points at memory it does not own.
   blob(const void* content, uint32_t length) {
     if (length == 0) return;
-    auto storage = std::shared_ptr<uint8_t[]>(new uint8_t[length]);
+    // Bytes and share count in one allocation: a blob is made per stored
+    // record, and a second allocation would cost more than the copy.
+    auto storage = std::make_shared_for_overwrite<uint8_t[]>(length);
     std::memcpy(storage.get(), content, length);
     storage_ = std::move(storage);
     length_ = length;

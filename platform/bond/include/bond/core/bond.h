@@ -14,3 +14,4 @@
 #include <bond/ext/bytes.h>
 #include <bond/stream/input_buffer.h>
 #include <bond/stream/output_buffer.h>
+#include <bond/stream/scratch_buffer.h>

@@ -9,13 +9,16 @@
 #include <bond/core/serialize.h>
 #include <bond/stream/input_buffer.h>
 #include <bond/stream/output_buffer.h>
+#include <bond/stream/scratch_buffer.h>
 
 namespace bond {
 
+// The blob is exactly the record's size: stored records are kept by the
+// thousand, and a blob sharing a larger write buffer would keep all of it.
 template <BondStruct T>
 blob to_compact_binary(const T& object, uint16_t version = v1) {
-  OutputBuffer output(1024);
-  CompactBinaryWriter<OutputBuffer> writer(output, version);
+  ScratchBuffer output;
+  CompactBinaryWriter<ScratchBuffer> writer(output, version);
   Serialize(object, writer);
   return output.GetBuffer();
 }

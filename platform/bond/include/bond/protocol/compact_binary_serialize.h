@@ -87,6 +87,31 @@ bool cb_omitted(const T& object) {
   else return value == default_object<T>().*F::member;
 }
 
+// A field of a number type (or enum), header and value written together.
+template <uint16_t Id, typename Writer, typename X>
+void cb_write_number_field(Writer& writer, X value) {
+  constexpr BondDataType type = type_id<X>();
+  if constexpr (std::is_same_v<X, bool> || std::is_same_v<X, uint8_t> || std::is_same_v<X, int8_t>) {
+    writer.template WriteFixedField<Id>(type, uint8_t(value));
+  } else if constexpr (std::is_floating_point_v<X>) {
+    writer.template WriteFixedField<Id>(type, value);
+  } else if constexpr (std::is_unsigned_v<X>) {
+    writer.template WriteVarintField<Id>(type, value);
+  } else {
+    writer.template WriteZigzagField<Id>(type, int64_t(value));
+  }
+}
+
+template <typename Writer, typename F, typename X>
+void cb_write_field(Writer& writer, const X& value) {
+  if constexpr (std::is_arithmetic_v<X> || std::is_enum_v<X>) {
+    cb_write_number_field<F::id>(writer, value);
+  } else {
+    writer.template WriteFieldBegin<F::id>(type_id<X>());
+    cb_write_value(writer, value);
+  }
+}
+
 template <typename Writer, typename T>
 void cb_write_levels(Writer& writer, const T& object) {
   if constexpr (has_base_v<T>) {
@@ -98,11 +123,9 @@ void cb_write_levels(Writer& writer, const T& object) {
     if (cb_omitted<F>(object)) return;
     const auto& value = object.*F::member;
     if constexpr (is_maybe_v<typename F::value_type>) {
-      writer.WriteFieldBegin(type_id<typename F::value_type::value_type>(), F::id);
-      cb_write_value(writer, value.value());
+      cb_write_field<Writer, F>(writer, value.value());
     } else {
-      writer.WriteFieldBegin(type_id<typename F::value_type>(), F::id);
-      cb_write_value(writer, value);
+      cb_write_field<Writer, F>(writer, value);
     }
   });
 }

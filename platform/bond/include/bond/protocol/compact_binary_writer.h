@@ -27,21 +27,33 @@ class CompactBinaryWriter {
   Buffer& GetBuffer() { return output_; }
   uint16_t version() const { return version_; }
 
-  void WriteFieldBegin(BondDataType type, uint16_t id) {
-    if (id <= 5) {
-      output_.Write(uint8_t((id << 5) | type));
-    } else if (id <= 0xFF) {
-      uint8_t* p = output_.Tail(2);
-      p[0] = uint8_t((6 << 5) | type);
-      p[1] = uint8_t(id);
-      output_.Commit(2);
-    } else {
-      uint8_t* p = output_.Tail(3);
-      p[0] = uint8_t((7 << 5) | type);
-      p[1] = uint8_t(id);
-      p[2] = uint8_t(id >> 8);
-      output_.Commit(3);
-    }
+  template <uint16_t Id>
+  void WriteFieldBegin(BondDataType type) {
+    uint8_t* p = output_.Tail(3);
+    output_.Commit(EncodeFieldHeader<Id>(type, p));
+  }
+
+  // A numeric field whole, header and value under one bounds test: numbers
+  // are most of what records hold.
+  template <uint16_t Id>
+  void WriteVarintField(BondDataType type, uint64_t value) {
+    uint8_t* p = output_.Tail(3 + 10);
+    uint32_t header = EncodeFieldHeader<Id>(type, p);
+    output_.Commit(header + EncodeVarint(value, p + header));
+  }
+
+  template <uint16_t Id>
+  void WriteZigzagField(BondDataType type, int64_t value) {
+    WriteVarintField<Id>(type, Zigzag(value));
+  }
+
+  // Bytes, floats and doubles: the value's own bytes, little-endian.
+  template <uint16_t Id, typename Fixed>
+  void WriteFixedField(BondDataType type, Fixed value) {
+    uint8_t* p = output_.Tail(3 + sizeof value);
+    uint32_t header = EncodeFieldHeader<Id>(type, p);
+    std::memcpy(p + header, &value, sizeof value);
+    output_.Commit(header + uint32_t(sizeof value));
   }
 
   void WriteStop(BondDataType stop) { output_.Write(uint8_t(stop)); }
@@ -92,9 +104,7 @@ class CompactBinaryWriter {
     output_.Commit(EncodeVarint(value, p));
   }
 
-  void WriteZigzag(int64_t value) {
-    WriteVarint((uint64_t(value) << 1) ^ uint64_t(value >> 63));
-  }
+  void WriteZigzag(int64_t value) { WriteVarint(Zigzag(value)); }
 
   void WriteFloat(float value) { output_.Write(&value, sizeof value); }
   void WriteDouble(double value) { output_.Write(&value, sizeof value); }
@@ -123,6 +133,27 @@ class CompactBinaryWriter {
   }
 
  private:
+  // The id is known when the code is generated, so only one of the three
+  // header forms is ever compiled in for a field.
+  template <uint16_t Id>
+  static uint32_t EncodeFieldHeader(BondDataType type, uint8_t* p) {
+    if constexpr (Id <= 5) {
+      p[0] = uint8_t((Id << 5) | type);
+      return 1;
+    } else if constexpr (Id <= 0xFF) {
+      p[0] = uint8_t((6 << 5) | type);
+      p[1] = uint8_t(Id);
+      return 2;
+    } else {
+      p[0] = uint8_t((7 << 5) | type);
+      p[1] = uint8_t(Id);
+      p[2] = uint8_t(Id >> 8);
+      return 3;
+    }
+  }
+
+  static uint64_t Zigzag(int64_t value) { return (uint64_t(value) << 1) ^ uint64_t(value >> 63); }
+
   static uint32_t EncodeVarint(uint64_t value, uint8_t* p) {
     uint32_t n = 0;
     while (value >= 0x80) {

@@ -11,10 +11,22 @@
 
 namespace bond {
 
+namespace detail {
+// Doubling keeps appends amortised constant; a buffer never passes 4 GiB
+// because sizes and offsets on the wire are 32-bit.
+inline uint32_t grown_capacity(uint32_t size, uint32_t capacity, uint32_t more) {
+  uint64_t wanted = uint64_t(size) + more;
+  if (wanted > UINT32_MAX) throw StreamException("Output buffer exceeds 4 GiB");
+  uint64_t grown = uint64_t(capacity) * 2;
+  while (grown < wanted) grown *= 2;
+  return grown > UINT32_MAX ? UINT32_MAX : uint32_t(grown);
+}
+}  // namespace detail
+
 class OutputBuffer {
  public:
   explicit OutputBuffer(uint32_t reserve = 4096) : capacity_(reserve ? reserve : 64) {
-    storage_ = std::shared_ptr<uint8_t[]>(new uint8_t[capacity_]);
+    storage_ = std::make_shared_for_overwrite<uint8_t[]>(capacity_);
   }
 
   void Write(uint8_t byte) {
@@ -47,15 +59,10 @@ class OutputBuffer {
 
  private:
   void Grow(uint32_t more) {
-    uint64_t wanted = uint64_t(size_) + more;
-    if (wanted > UINT32_MAX) throw StreamException("Output buffer exceeds 4 GiB");
-    uint64_t capacity = uint64_t(capacity_) * 2;
-    while (capacity < wanted) capacity *= 2;
-    if (capacity > UINT32_MAX) capacity = UINT32_MAX;
-    auto grown = std::shared_ptr<uint8_t[]>(new uint8_t[capacity]);
+    capacity_ = detail::grown_capacity(size_, capacity_, more);
+    auto grown = std::make_shared_for_overwrite<uint8_t[]>(capacity_);
     std::memcpy(grown.get(), storage_.get(), size_);
     storage_ = std::move(grown);
-    capacity_ = uint32_t(capacity);
   }
 
   std::shared_ptr<uint8_t[]> storage_;
