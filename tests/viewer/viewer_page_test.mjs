@@ -133,10 +133,10 @@ async function main() {
   await page.screenshot({ path: join(out, 'viewer-demo.png') });
 
   const moment = await diagramAfter(page, () => page.selectOption('#component', 'My'), { loadcase: 1, component: 'My' });
-  assert.equal(moment.largest, 10);
+  assert.ok(Math.abs(moment.largest - 10) < 1e-9, `largest My ${moment.largest}`);
   assert.deepEqual(await labelTexts(page), ['0', '10']);
   const live = await diagramAfter(page, () => page.selectOption('#loadcase', '2'), { loadcase: 2, component: 'My' });
-  assert.equal(live.largest, 6);
+  assert.ok(Math.abs(live.largest - 6) < 1e-9, `largest My ${live.largest}`);
   assert.deepEqual(await labelTexts(page), ['0', '6']);
 
   // The stored view puts the eye where it was saved.

@@ -33,7 +33,7 @@ varying vec3 vEdgeHidden;
 varying vec3 vViewPosition;
 void main() {
   vec3 normal = normalize(cross(dFdx(vViewPosition), dFdy(vViewPosition)));
-  vec3 color = fillColor * (0.6 + 0.4 * abs(normal.z));
+  vec3 color = fillColor * (0.75 + 0.25 * abs(normal.z));
   vec3 pixels = vBarycentric / max(fwidth(vBarycentric), vec3(1e-6));
   pixels += step(0.5, vEdgeHidden) * 1e6;
   float distance = min(min(pixels.x, pixels.y), pixels.z);
@@ -102,7 +102,7 @@ export function buildAreaLayer(meshes) {
     fragmentShader,
     side: THREE.DoubleSide,
     uniforms: {
-      fillColor: { value: new THREE.Color(0xc9d3dd) },
+      fillColor: { value: new THREE.Color(0xe3e9f0) },
       wireColor: { value: new THREE.Color(0x46546a) },
       wireWidth: { value: 1.0 },
       showWire: { value: 1.0 },

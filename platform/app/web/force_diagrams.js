@@ -19,7 +19,7 @@ export const COMPONENTS = Object.freeze({
 });
 
 // Largest drawn value as a share of the model's size.
-const HEIGHT_SHARE = 0.12;
+const HEIGHT_SHARE = 0.25;
 
 function formatValue(value) {
   if (value === 0) return '0';
