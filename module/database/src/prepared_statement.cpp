@@ -1,5 +1,7 @@
 #include "tessarin/model/fea/database/prepared_statement.h"
 
+#include <stdexcept>
+
 #include <Poco/Data/SQLite/Utility.h>
 #include <sqlite3.h>
 
@@ -81,6 +83,23 @@ std::span<const uint8_t> PreparedStatement::column_bytes(int column) const {
     // convert the value and leave the pointer stale.
     auto data = static_cast<const uint8_t*>(sqlite3_column_blob(statement_, column));
     return {data, std::size_t(sqlite3_column_bytes(statement_, column))};
+}
+
+bool PreparedStatement::column_is_null(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+int64_t PreparedStatement::column_int64(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+double PreparedStatement::column_double(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
+
+std::string_view PreparedStatement::column_text(int column) const {
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return {text ? text : "", std::size_t(sqlite3_column_bytes(statement_, column))};
 }
 
 // The exception is built from the connection's message, so it is taken

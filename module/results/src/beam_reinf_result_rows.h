@@ -1,14 +1,18 @@
 #pragma once
 
+#include <optional>
+
 #include <Poco/Data/Session.h>
-#include <Poco/Data/Statement.h>
 
 #include "model_fea_types.h"
+#include "tessarin/model/fea/database/prepared_statement.h"
+#include "tessarin/model/fea/database/record_buffer.h"
 
 namespace tessarin::model::fea {
 
-// Writes beam_reinf_result rows through one statement object, reset between
-// rows. The whole record goes into `raw`, the only place its lists are kept.
+// Writes beam_reinf_result rows; the statement with and the one without
+// shift_rule_offset are each compiled on first use and reused. The whole
+// record goes into `raw`, the only place its lists are kept.
 class BeamReinfResultRows {
 public:
     explicit BeamReinfResultRows(Poco::Data::Session& session);
@@ -16,8 +20,9 @@ public:
 
 private:
     Poco::Data::Session& session_;
-    Poco::Data::Statement statement_;
-    bool used_ = false;
+    std::optional<PreparedStatement> with_offset_;
+    std::optional<PreparedStatement> without_offset_;
+    RecordBuffer raw_;
 };
 
 }  // namespace tessarin::model::fea

@@ -6,9 +6,6 @@
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::bind;
-using Poco::Data::Keywords::useRef;
-
 namespace {
 
 bool has_reactions(const NodeResult& r) {
@@ -18,7 +15,7 @@ bool has_reactions(const NodeResult& r) {
 
 }  // namespace
 
-NodeResultRows::NodeResultRows(Poco::Data::Session& session) : session_(session), statement_(session) {}
+NodeResultRows::NodeResultRows(Poco::Data::Session& session) : session_(session) {}
 
 // A node with any support reaction takes the long form, its absent reactions
 // NULL; only a node without any takes the short one. (Choosing by `mb` alone
@@ -30,17 +27,15 @@ void NodeResultRows::write(const NodeResult& r) {
         "INSERT INTO node_result (element, lc, ux, uy, uz, urx, ury, urz, urb, px, py, pz, mx, my, mz, mb) "
         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
-    if (used_) statement_.reset(session_);
-    used_ = true;
-    const bool reactions = has_reactions(r);
-    statement_ << (reactions ? long_form : short_form), useRef(r.element), useRef(r.lc), useRef(r.ux), useRef(r.uy),
-        useRef(r.uz), useRef(r.urx), useRef(r.ury), useRef(r.urz), useRef(r.urb);
-    if (reactions) {
-        statement_, bind(nullable_value(r.px)), bind(nullable_value(r.py)), bind(nullable_value(r.pz)),
-            bind(nullable_value(r.mx)), bind(nullable_value(r.my)), bind(nullable_value(r.mz)),
-            bind(nullable_value(r.mb));
+    if (has_reactions(r)) {
+        if (!long_form_) long_form_.emplace(session_, long_form);
+        long_form_->execute(r.element, r.lc, r.ux, r.uy, r.uz, r.urx, r.ury, r.urz, r.urb, nullable_value(r.px),
+                            nullable_value(r.py), nullable_value(r.pz), nullable_value(r.mx), nullable_value(r.my),
+                            nullable_value(r.mz), nullable_value(r.mb));
+    } else {
+        if (!short_form_) short_form_.emplace(session_, short_form);
+        short_form_->execute(r.element, r.lc, r.ux, r.uy, r.uz, r.urx, r.ury, r.urz, r.urb);
     }
-    statement_.execute();
 }
 
 }  // namespace tessarin::model::fea

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <optional>
+
 #include <Poco/Data/Session.h>
-#include <Poco/Data/Statement.h>
 
 #include "model_fea_types.h"
+#include "tessarin/model/fea/database/prepared_statement.h"
 
 namespace tessarin::model::fea {
 
-// Writes node_result rows through one statement object, reset between rows.
+// Writes node_result rows; each of the two statement forms is compiled on
+// its first row and reused for the rows after it.
 class NodeResultRows {
 public:
     explicit NodeResultRows(Poco::Data::Session& session);
@@ -15,8 +18,8 @@ public:
 
 private:
     Poco::Data::Session& session_;
-    Poco::Data::Statement statement_;
-    bool used_ = false;
+    std::optional<PreparedStatement> short_form_;
+    std::optional<PreparedStatement> long_form_;
 };
 
 }  // namespace tessarin::model::fea

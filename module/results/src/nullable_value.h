@@ -1,13 +1,14 @@
 #pragma once
 
-#include <Poco/Nullable.h>
+#include <optional>
+
 #include <bond/core/maybe.h>
 
 namespace tessarin::model::fea {
 
 // An absent optional field is bound as SQL NULL.
-inline Poco::Nullable<double> nullable_value(const bond::maybe<double>& field) {
-    if (field.is_nothing()) return {};
+inline std::optional<double> nullable_value(const bond::maybe<double>& field) {
+    if (field.is_nothing()) return std::nullopt;
     return field.value();
 }
 

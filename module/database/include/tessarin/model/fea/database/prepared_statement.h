@@ -36,6 +36,16 @@ public:
     PreparedStatement(const PreparedStatement&) = delete;
     PreparedStatement& operator=(const PreparedStatement&) = delete;
 
+    // Binds one value to the placeholder at `position` (from 1), for rows
+    // whose placeholders differ in number; execute() then runs the row.
+    void bind(int position, int32_t value);
+    void bind(int position, int64_t value);
+    void bind(int position, double value);
+    void bind(int position, std::optional<double> value);
+    void bind(int position, std::string_view text);
+    void bind(int position, const std::string& text) { bind(position, std::string_view(text)); }
+    void bind(int position, std::span<const uint8_t> bytes);
+
     // Binds the values to the placeholders in order and runs a statement that
     // returns no rows. Text and bytes are bound without a copy: they only need
     // to live until the call returns.
@@ -57,17 +67,14 @@ public:
     // is reset for another run. Column values are valid until the next step.
     bool next_row();
     std::span<const uint8_t> column_bytes(int column) const;
+    bool column_is_null(int column) const;
+    int64_t column_int64(int column) const;
+    double column_double(int column) const;
+    std::string_view column_text(int column) const;
 
     const std::string& sql() const { return sql_; }
 
 private:
-    void bind(int position, int32_t value);
-    void bind(int position, int64_t value);
-    void bind(int position, double value);
-    void bind(int position, std::optional<double> value);
-    void bind(int position, std::string_view text);
-    void bind(int position, const std::string& text) { bind(position, std::string_view(text)); }
-    void bind(int position, std::span<const uint8_t> bytes);
     void check_bind(int rc);
     void run();
     [[noreturn]] void fail(int rc);
