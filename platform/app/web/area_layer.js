@@ -34,10 +34,13 @@ varying vec3 vViewPosition;
 void main() {
   vec3 normal = normalize(cross(dFdx(vViewPosition), dFdy(vViewPosition)));
   vec3 color = fillColor * (0.75 + 0.25 * abs(normal.z));
-  vec3 pixels = vBarycentric / max(fwidth(vBarycentric), vec3(1e-6));
+  vec3 perPixel = max(fwidth(vBarycentric), vec3(1e-6));
+  vec3 pixels = vBarycentric / perPixel;
   pixels += step(0.5, vEdgeHidden) * 1e6;
   float distance = min(min(pixels.x, pixels.y), pixels.z);
-  float wire = showWire * (1.0 - smoothstep(wireWidth - 0.5, wireWidth + 0.5, distance));
+  // Elements only a few pixels wide would be all edge: their edges fade out.
+  float visible = 1.0 - smoothstep(0.12, 0.3, max(max(perPixel.x, perPixel.y), perPixel.z));
+  float wire = showWire * visible * (1.0 - smoothstep(wireWidth - 0.5, wireWidth + 0.5, distance));
   gl_FragColor = vec4(mix(color, wireColor, wire), 1.0);
 }`;
 
