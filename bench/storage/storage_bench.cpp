@@ -5,7 +5,9 @@
 //           encoded before the clock starts) with one reused prepared
 //           statement per table in one transaction;
 //   reads   against raw sqlite3 stepping the same query and copying the same
-//           columns.
+//           columns;
+//   the whole request path (a call over HTTP in Compact Binary to the plug-in
+//           loaded as the server loads it) against the same call in process.
 //
 // Ratio is operation rate / anchor rate (anchor time / operation time).
 // Memory is what the timed work added to the resident set: at its peak, and
@@ -34,7 +36,7 @@ using namespace storage_bench;
 void print_row(const Case& c) {
     Measurement anchor = measure_in_child(c.anchor);
     Measurement operation = measure_in_child(c.operation);
-    std::printf("%-44s %9.3f %9.3f %6.2f %5.1f   %7.1f %7.1f   %7.1f %7.1f\n", c.name.c_str(), anchor.seconds,
+    std::printf("%-52s %9.3f %9.3f %6.2f %5.1f   %7.1f %7.1f   %7.1f %7.1f\n", c.name.c_str(), anchor.seconds,
                 operation.seconds, anchor.seconds / operation.seconds, c.goal, anchor.peak_mib, anchor.held_mib,
                 operation.peak_mib, operation.held_mib);
     std::fflush(stdout);
@@ -50,9 +52,9 @@ int main(int argc, char** argv) {
     std::ostream nowhere(nullptr);
     qor::log::add_console_sink(qor::log::info, nowhere);
 
-    std::printf("%-44s %9s %9s %6s %5s   %15s   %15s\n", "", "anchor", "operation", "", "", "anchor MiB",
+    std::printf("%-52s %9s %9s %6s %5s   %15s   %15s\n", "", "anchor", "operation", "", "", "anchor MiB",
                 "operation MiB");
-    std::printf("%-44s %9s %9s %6s %5s   %7s %7s   %7s %7s\n", "operation", "[s]", "[s]", "ratio", "goal", "peak",
+    std::printf("%-52s %9s %9s %6s %5s   %7s %7s   %7s %7s\n", "operation", "[s]", "[s]", "ratio", "goal", "peak",
                 "held", "peak", "held");
     const std::string only = argc > 2 ? argv[2] : "";
     for (const Case& c : storage_cases(scale)) {
