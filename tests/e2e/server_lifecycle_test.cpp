@@ -14,7 +14,9 @@ namespace e2e {
 namespace {
 
 TEST(ServerCommandLine, HelpNamesEveryFlag) {
-  const auto help = run({{server_executable(), "--help"}});
+  Command command;
+  command.arguments = {server_executable(), "--help"};
+  const auto help = run(command);
   EXPECT_EQ(help.exit_code, 0);
   for (const char* flag : {"--listen", "--port", "--projects", "--allow-any-path", "--token", "--log-file",
                            "--log-level", "--module", "--body-limit", "--threads"})
@@ -40,7 +42,8 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Command command{{server_executable(), "--projects", projects}};
+    Command command;
+    command.arguments = {server_executable(), "--projects", projects};
     command.arguments.insert(command.arguments.end(), c.flags.begin(), c.flags.end());
     const auto finished = run(command, std::chrono::seconds(30));
     EXPECT_EQ(finished.exit_code, c.exit_code);
