@@ -127,7 +127,7 @@ double calls_per_second(std::uint16_t port, const std::string& path, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string module_path = argc > 1 ? argv[1] : FEA_MODULE_PATH;
+  const std::string module_path = argc > 1 && *argv[1] ? argv[1] : FEA_MODULE_PATH;
   const auto duration = std::chrono::milliseconds(argc > 2 ? std::atoi(argv[2]) * 1000 : 3000);
   const auto projects = std::filesystem::temp_directory_path() / ("fea-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(projects);
