@@ -5,7 +5,7 @@
 #include <Poco/Exception.h>
 
 #include "model_test.h"
-#include "raw_record.h"
+#include "tessarin/model/fea/database/raw_record.h"
 #include "tessarin/model/fea/model/finite_elements.h"
 
 using namespace tessarin::model::fea;

@@ -4,7 +4,7 @@
 
 #include "delete_by_ref.h"
 #include "list_records.h"
-#include "new_uid.h"
+#include "tessarin/model/fea/database/random_uuid.h"
 #include "not_implemented.h"
 #include "tessarin/model/fea/database/raw_record.h"
 #include "tessarin/model/fea/database/transaction_guard.h"
@@ -27,7 +27,7 @@ Poco::Nullable<double> mue_of(const Material& material) {
 
 void create_material(const ProjectContext& project, Material request, MaterialRef& reply) {
     TransactionGuard guard(project.session);
-    if (request.uid.empty()) request.uid = new_uid();
+    if (request.uid.empty()) request.uid = random_uuid_text();
     int32_t family = request.fam;
     project.session << "INSERT INTO material (number, uid, name, family, class, emod, gmod, kmod, mue, gamma, rho, "
                        "alpha, raw) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",

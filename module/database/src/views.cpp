@@ -2,7 +2,7 @@
 
 #include "delete_by_ref.h"
 #include "list_records.h"
-#include "new_uid.h"
+#include "tessarin/model/fea/database/random_uuid.h"
 #include "not_implemented.h"
 #include "tessarin/model/fea/database/raw_record.h"
 #include "tessarin/model/fea/database/transaction_guard.h"
@@ -18,7 +18,7 @@ void create_view(const ProjectContext& project, View request, ViewRef& reply) {
     // Serialised before the uid is filled in: existing files hold views whose
     // record carries an empty uid, and readers take the uid from its column.
     Poco::Data::BLOB raw = to_raw(request);
-    if (request.uid.empty()) request.uid = new_uid();
+    if (request.uid.empty()) request.uid = random_uuid_text();
     project.session << "insert into view (uid, raw, name) values (?, ?, ?)", use(request.uid), use(raw),
         use(request.name), now;
     reply.uid = request.uid;

@@ -4,7 +4,7 @@
 #include <Poco/Data/RecordSet.h>
 #include <Poco/Data/Statement.h>
 
-#include "raw_record.h"
+#include "tessarin/model/fea/database/raw_record.h"
 #include "tessarin/model/fea/database/read_only_scope.h"
 #include "tessarin/model/fea/model/cross_sections.h"
 

@@ -4,8 +4,8 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <qor/log/global_log.h>
 
-#include "random_uuid.h"
-#include "raw_record.h"
+#include "tessarin/model/fea/database/random_uuid.h"
+#include "tessarin/model/fea/database/raw_record.h"
 #include "tessarin/model/fea/database/transaction_guard.h"
 
 namespace tessarin::model::fea {
@@ -16,7 +16,7 @@ using Poco::Data::Keywords::use;
 
 void create_cross_section(const ProjectContext& project, CreateCrossSection request, CrossSectionCreated& reply) {
     CrossSection& section = request.cross_section;
-    if (section.guid.empty()) section.guid = boost::uuids::to_string(random_uuid());
+    if (section.guid.empty()) section.guid = random_uuid_text();
     Poco::Data::BLOB raw = to_raw(section.extprops);
     TransactionGuard guard(project.session);
     project.session << "insert into cross_section (number, guid, name, type, area, zs, ys, iy, iz, iyz, it, raw)   "

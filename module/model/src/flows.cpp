@@ -5,8 +5,8 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <qor/log/global_log.h>
 
-#include "random_uuid.h"
-#include "raw_record.h"
+#include "tessarin/model/fea/database/random_uuid.h"
+#include "tessarin/model/fea/database/raw_record.h"
 #include "tessarin/model/fea/database/transaction_guard.h"
 
 namespace tessarin::model::fea {

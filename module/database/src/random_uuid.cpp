@@ -1,6 +1,7 @@
-#include "random_uuid.h"
+#include "tessarin/model/fea/database/random_uuid.h"
 
 #include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
 
 namespace tessarin::model::fea {
 
@@ -10,5 +11,7 @@ boost::uuids::uuid random_uuid() {
     boost::uuids::random_generator generate;
     return generate();
 }
+
+std::string random_uuid_text() { return boost::uuids::to_string(random_uuid()); }
 
 }  // namespace tessarin::model::fea
