@@ -7,23 +7,13 @@
 #include "db_log_at.h"
 #include "model_test.h"
 #include "tessarin/model/fea/model/calculation_logs.h"
+#include "utc_time.h"
 
 using namespace tessarin::model::fea;
 using Poco::Data::Keywords::into;
 using Poco::Data::Keywords::now;
 
 namespace {
-
-std::time_t utc_time(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return timegm(&t);
-}
 
 AddDBLog run(const std::string& remark) {
     AddDBLog request;

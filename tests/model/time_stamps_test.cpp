@@ -7,21 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "utc_time.h"
+
 using tessarin::model::fea::design_case_date;
 using tessarin::model::fea::utc_stamp;
 
 namespace {
-
-std::time_t utc_time(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return timegm(&t);
-}
 
 // Sets the process time zone for one test and puts the previous one back.
 class TimeZone {
