@@ -82,15 +82,13 @@ TEST(ConcurrentClients, OwnAndSharedProjectsStayConsistent) {
 
   EXPECT_EQ(other_errors, std::vector<std::string>{});
   EXPECT_EQ(shared_ids.size(), 1u) << "one file, several services";
-  unless_not_implemented([&] {
-    if (failure) throw *failure;
-    ProjectSession shared(server.endpoint(), "shared.db");
-    std::multiset<std::string> expected;
-    for (int c = 0; c < clients; ++c)
-      for (int b = 0; b < batches; ++b)
-        for (int e = 0; e < entities_per_batch; ++e) expected.insert(guid_of(c, b, e));
-    EXPECT_EQ(guids_in(shared), expected);
-  });
+  if (failure) throw *failure;
+  ProjectSession shared(server.endpoint(), "shared.db");
+  std::multiset<std::string> expected;
+  for (int c = 0; c < clients; ++c)
+    for (int b = 0; b < batches; ++b)
+      for (int e = 0; e < entities_per_batch; ++e) expected.insert(guid_of(c, b, e));
+  EXPECT_EQ(guids_in(shared), expected);
 }
 
 }  // namespace

@@ -102,8 +102,6 @@ TEST_F(Feactl, ExitCodesTellFailuresApart) {
 
 TEST_F(Feactl, DemoBuildsTheWholeModel) {
   const auto demo = feactl({"demo", "demo.db"});
-  if (demo.exit_code == 1 && demo.err.find("failed: not implemented") != std::string::npos)
-    GTEST_SKIP() << "operation not implemented yet: " << demo.err;
   EXPECT_EQ(demo.exit_code, 0) << demo.err;
   EXPECT_NE(demo.out.find("demo model built in " + fea::Project_Metadata::GlobalInstanceID), std::string::npos)
       << demo.out;

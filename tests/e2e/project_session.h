@@ -29,26 +29,6 @@ inline const char* encoding_name(feactl::Encoding encoding) {
   return "?";
 }
 
-// The module's operations land area by area; until one does it answers
-// exactly "not implemented" (possibly behind the name of a demo step).
-inline bool is_not_implemented(const feactl::CallFailed& failure) {
-  const std::string_view text = failure.what();
-  return failure.type() == "operation_failed" &&
-         (text == "not implemented" || text.ends_with("failed: not implemented"));
-}
-
-// Runs a test body; a call that is not implemented yet skips the test.
-// Must be the last statement of the test, since skipping returns from here.
-template <typename Body>
-void unless_not_implemented(Body body) {
-  try {
-    body();
-  } catch (const feactl::CallFailed& failure) {
-    if (!is_not_implemented(failure)) throw;
-    GTEST_SKIP() << "operation not implemented yet: " << failure.what();
-  }
-}
-
 class ProjectSession {
  public:
   ProjectSession(const feactl::Endpoint& endpoint, const std::string& file,
