@@ -7,18 +7,30 @@
 
 namespace qor::log {
 
-std::optional<severity_level> severity_of(const boost::log::record_view& record) {
-  if (auto value = boost::log::extract<severity_level>("Severity", record)) {
+std::optional<severity_level> severity_of(
+    const boost::log::attribute_value_set& values) {
+  // Made once: building a name from its text looks it up in a process-wide,
+  // locked table, which would be paid for every record.
+  static const boost::log::attribute_name severity_name("Severity");
+  if (auto value = boost::log::extract<severity_level>(severity_name, values)) {
     return value.get();
   }
   return std::nullopt;
 }
 
-std::string message_of(const boost::log::record_view& record) {
+std::optional<severity_level> severity_of(const boost::log::record_view& record) {
+  return severity_of(record.attribute_values());
+}
+
+std::wstring_view wide_message_of(const boost::log::record_view& record) {
   if (auto value = record[boost::log::expressions::wmessage]) {
-    return utf8::narrow(value.get());
+    return value.get();
   }
   return {};
+}
+
+std::string message_of(const boost::log::record_view& record) {
+  return utf8::narrow(wide_message_of(record));
 }
 
 }  // namespace qor::log

@@ -7,30 +7,24 @@
 #include <boost/core/null_deleter.hpp>
 #include <boost/log/core/core.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
-#include <boost/log/sinks/text_ostream_backend.hpp>
 #include <boost/make_shared.hpp>
 
-#include "line_format.h"
 #include "record_fields.h"
+#include "text_line_backend.h"
 
 namespace qor::log {
 namespace {
 
-using text_sink =
-    boost::log::sinks::synchronous_sink<boost::log::sinks::text_ostream_backend>;
+using text_sink = boost::log::sinks::synchronous_sink<text_line_backend>;
 
 sink_handle add_text_sink(severity_level minimum,
                           boost::shared_ptr<std::ostream> out) {
-  auto backend = boost::make_shared<boost::log::sinks::text_ostream_backend>();
-  backend->add_stream(std::move(out));
-  backend->auto_flush(true);
-  auto sink = boost::make_shared<text_sink>(std::move(backend));
+  auto sink = boost::make_shared<text_sink>(
+      boost::make_shared<text_line_backend>(std::move(out)));
   sink->set_filter([minimum](const boost::log::attribute_value_set& values) {
-    const auto severity =
-        boost::log::extract<severity_level>("Severity", values);
-    return severity && static_cast<int>(severity.get()) >= minimum;
+    const auto severity = severity_of(values);
+    return severity && static_cast<int>(*severity) >= minimum;
   });
-  sink->set_formatter(&format_line);
   boost::log::core::get()->add_sink(sink);
   return sink;
 }

@@ -1,12 +1,31 @@
 #include "utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qor::log::utf8 {
 namespace {
 
 constexpr char32_t kEscapeBase = 0xDC00;
 constexpr char32_t kReplacement = 0xFFFD;
 
+constexpr int kChunk = 8;
+
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether the kChunk bytes at `p` are all ASCII.
+bool isAscii(const char* p) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return (bytes & 0x8080808080808080u) == 0;
+}
+
+// Whether the kChunk characters at `p` are all ASCII.
+bool isAscii(const wchar_t* p) {
+  char32_t any = 0;
+  for (int i = 0; i < kChunk; ++i) any |= static_cast<char32_t>(p[i]);
+  return any < 0x80;
+}
 
 decoded escaped(unsigned char byte) {
   return {static_cast<wchar_t>(kEscapeBase + byte), 1};
@@ -82,13 +101,57 @@ std::size_t encode(wchar_t character, char* out) {
   return 4;
 }
 
+// Log text is almost all ASCII, so both directions size the output for the
+// worst case once, write into it directly and take ASCII eight characters at
+// a time: a push_back or a full decode per character would cost more than all
+// the rest of writing a line.
+
+void append_narrow(std::wstring_view text, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size() * kMaxBytes);
+  char* next = out.data() + start;
+  const wchar_t* p = text.data();
+  const wchar_t* const end = p + text.size();
+  while (p != end) {
+    if (end - p >= kChunk && isAscii(p)) {
+      for (int i = 0; i < kChunk; ++i) next[i] = static_cast<char>(p[i]);
+      p += kChunk;
+      next += kChunk;
+    } else {
+      next += encode(*p++, next);
+    }
+  }
+  out.resize(static_cast<std::size_t>(next - out.data()));
+}
+
 std::string narrow(std::wstring_view text) {
   std::string result;
-  result.reserve(text.size());
-  char bytes[kMaxBytes];
-  for (wchar_t character : text) {
-    result.append(bytes, encode(character, bytes));
+  append_narrow(text, result);
+  return result;
+}
+
+std::wstring widen(std::string_view text) {
+  // No character takes fewer than one byte.
+  std::wstring result(text.size(), L'\0');
+  wchar_t* next = result.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    if (end - p >= kChunk && isAscii(p)) {
+      for (int i = 0; i < kChunk; ++i) {
+        next[i] = static_cast<wchar_t>(static_cast<unsigned char>(p[i]));
+      }
+      p += kChunk;
+      next += kChunk;
+    } else if (static_cast<unsigned char>(*p) < 0x80) {
+      *next++ = static_cast<wchar_t>(*p++);
+    } else {
+      const decoded d = decode(p, end);
+      *next++ = d.character;
+      p += d.bytes;
+    }
   }
+  result.resize(static_cast<std::size_t>(next - result.data()));
   return result;
 }
 

@@ -30,6 +30,10 @@ decoded decode(const char* begin, const char* end);
 // number of bytes written.
 std::size_t encode(wchar_t character, char* out);
 
+// Appends `text` to `out` as UTF-8.
+void append_narrow(std::wstring_view text, std::string& out);
 std::string narrow(std::wstring_view text);
+
+std::wstring widen(std::string_view text);
 
 }  // namespace qor::log::utf8

@@ -5,7 +5,8 @@
 //
 // QOR_LOG takes a plain number or a severity_level and opens a record only
 // when the logging core accepts it; otherwise nothing after it is evaluated
-// or formatted.
+// or formatted. Every QOR_LOG statement is one record on the logger, whose
+// message attribute holds the wide text, so any sink can read it.
 //
 // Records are wide, text is mostly narrow. Narrow text streamed after QOR_LOG
 // is read as UTF-8 (bytes that are not valid UTF-8 are kept as they are), and
@@ -17,6 +18,7 @@
 #include <boost/log/sources/record_ostream.hpp>
 #include <boost/log/sources/severity_logger.hpp>
 
+#include "qor/log/line.h"
 #include "qor/log/severity.h"
 
 namespace qor::log {
@@ -25,14 +27,12 @@ using logger_type = boost::log::sources::wseverity_logger_mt<severity_level>;
 
 logger_type& get_global_log();
 
-// Streamed first into a record, makes narrow text that follows it UTF-8.
-struct utf8_narrow_text {};
-boost::log::wrecord_ostream& operator<<(boost::log::wrecord_ostream& stream,
-                                        utf8_narrow_text);
-
 }  // namespace qor::log
 
+// The loop body runs at most once: push() empties the line. A statement that
+// throws while streaming leaves the record unpushed.
 #define QOR_LOG(level)                                                     \
-  BOOST_LOG_SEV(::qor::log::get_global_log(),                              \
-                static_cast<::qor::log::severity_level>(level))            \
-      << ::qor::log::utf8_narrow_text {}
+  for (::qor::log::line qor_log_line_(                                     \
+           static_cast<::qor::log::severity_level>(level));                \
+       qor_log_line_; qor_log_line_.push())                                \
+  qor_log_line_
