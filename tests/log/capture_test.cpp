@@ -87,6 +87,11 @@ std::wostream& operator<<(std::wostream& out, const Counted& counted) {
   return out << L"counted";
 }
 
+std::string countedText(int* count) {
+  ++*count;
+  return "text";
+}
+
 TEST(CaptureTest, NothingIsFormattedForRecordsTheCoreRefuses) {
   auto core = boost::log::core::get();
   capture log;
@@ -94,11 +99,13 @@ TEST(CaptureTest, NothingIsFormattedForRecordsTheCoreRefuses) {
 
   core->set_logging_enabled(false);
   QOR_LOG(0) << Counted{&count};
+  QOR_LOG(2) << countedText(&count) << ++count;
   core->set_logging_enabled(true);
   EXPECT_EQ(count, 0);
 
   core->set_filter(boost::log::expressions::attr<severity_level>("Severity") >= error);
   QOR_LOG(0) << Counted{&count};
+  QOR_LOG(1) << countedText(&count) << ++count;
   QOR_LOG(2) << Counted{&count};
   core->reset_filter();
   EXPECT_EQ(count, 1);

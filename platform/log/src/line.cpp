@@ -40,6 +40,14 @@ thread_local thread_buffer t_buffer;
 line::line(severity_level level)
     : record_(get_global_log().open_record(boost::log::keywords::severity = level)) {
   if (!record_) return;
+  // The logger keeps the severity per thread and the record reads it from
+  // there until it is pushed, so a line written while this one's operands are
+  // evaluated would change it: take the value now (pushing would anyway).
+  static const boost::log::attribute_name severity_name("Severity");
+  auto severity = record_.attribute_values().find(severity_name);
+  if (severity != record_.attribute_values().end()) {
+    const_cast<boost::log::attribute_value&>(severity->second).detach_from_thread();
+  }
   if (!t_buffer_gone) {
     auto& mine = t_buffer.buffer;
     if (!mine) mine = std::make_unique<detail::line_buffer>();
