@@ -13,17 +13,17 @@ constexpr int kChunk = 8;
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Whether the kChunk bytes at `p` are all ASCII.
-bool isAscii(const char* p) {
+// Whether the kChunk bytes are all ASCII.
+bool isAscii(const unsigned char (&chunk)[kChunk]) {
   std::uint64_t bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
+  std::memcpy(&bytes, chunk, sizeof bytes);
   return (bytes & 0x8080808080808080u) == 0;
 }
 
-// Whether the kChunk characters at `p` are all ASCII.
-bool isAscii(const wchar_t* p) {
+// Whether the kChunk characters are all ASCII.
+bool isAscii(const char32_t (&chunk)[kChunk]) {
   char32_t any = 0;
-  for (int i = 0; i < kChunk; ++i) any |= static_cast<char32_t>(p[i]);
+  for (char32_t character : chunk) any |= character;
   return any < 0x80;
 }
 
@@ -112,14 +112,21 @@ void append_narrow(std::wstring_view text, std::string& out) {
   char* next = out.data() + start;
   const wchar_t* p = text.data();
   const wchar_t* const end = p + text.size();
+  // Chunks are copied to a local array first: the output could alias the
+  // input as far as the compiler knows, which would keep it from converting
+  // a chunk in a few instructions.
+  char32_t chunk[kChunk];
   while (p != end) {
-    if (end - p >= kChunk && isAscii(p)) {
-      for (int i = 0; i < kChunk; ++i) next[i] = static_cast<char>(p[i]);
-      p += kChunk;
-      next += kChunk;
-    } else {
-      next += encode(*p++, next);
+    if (end - p >= kChunk) {
+      std::memcpy(chunk, p, sizeof chunk);
+      if (isAscii(chunk)) {
+        for (int i = 0; i < kChunk; ++i) next[i] = static_cast<char>(chunk[i]);
+        p += kChunk;
+        next += kChunk;
+        continue;
+      }
     }
+    next += encode(*p++, next);
   }
   out.resize(static_cast<std::size_t>(next - out.data()));
 }
@@ -136,14 +143,18 @@ std::wstring widen(std::string_view text) {
   wchar_t* next = result.data();
   const char* p = text.data();
   const char* const end = p + text.size();
+  unsigned char chunk[kChunk];  // see append_narrow
   while (p != end) {
-    if (end - p >= kChunk && isAscii(p)) {
-      for (int i = 0; i < kChunk; ++i) {
-        next[i] = static_cast<wchar_t>(static_cast<unsigned char>(p[i]));
+    if (end - p >= kChunk) {
+      std::memcpy(chunk, p, sizeof chunk);
+      if (isAscii(chunk)) {
+        for (int i = 0; i < kChunk; ++i) next[i] = static_cast<wchar_t>(chunk[i]);
+        p += kChunk;
+        next += kChunk;
+        continue;
       }
-      p += kChunk;
-      next += kChunk;
-    } else if (static_cast<unsigned char>(*p) < 0x80) {
+    }
+    if (static_cast<unsigned char>(*p) < 0x80) {
       *next++ = static_cast<wchar_t>(*p++);
     } else {
       const decoded d = decode(p, end);
