@@ -6,6 +6,7 @@
 
 #include "appending_buffer.h"
 #include "qor/log/global_log.h"
+#include "record_fields.h"
 #include "utf8.h"
 
 namespace qor::log {
@@ -43,8 +44,7 @@ line::line(severity_level level)
   // The logger keeps the severity per thread and the record reads it from
   // there until it is pushed, so a line written while this one's operands are
   // evaluated would change it: take the value now (pushing would anyway).
-  static const boost::log::attribute_name severity_name("Severity");
-  auto severity = record_.attribute_values().find(severity_name);
+  auto severity = record_.attribute_values().find(severity_attribute());
   if (severity != record_.attribute_values().end()) {
     const_cast<boost::log::attribute_value&>(severity->second).detach_from_thread();
   }

@@ -7,12 +7,16 @@
 
 namespace qor::log {
 
-std::optional<severity_level> severity_of(
-    const boost::log::attribute_value_set& values) {
+const boost::log::attribute_name& severity_attribute() {
   // Made once: building a name from its text looks it up in a process-wide,
   // locked table, which would be paid for every record.
-  static const boost::log::attribute_name severity_name("Severity");
-  if (auto value = boost::log::extract<severity_level>(severity_name, values)) {
+  static const boost::log::attribute_name name("Severity");
+  return name;
+}
+
+std::optional<severity_level> severity_of(
+    const boost::log::attribute_value_set& values) {
+  if (auto value = boost::log::extract<severity_level>(severity_attribute(), values)) {
     return value.get();
   }
   return std::nullopt;

@@ -1,4 +1,4 @@
-// What the sinks of this library read from a record of the global log.
+// What this library reads from the records of the global log.
 #pragma once
 
 #include <optional>
@@ -10,6 +10,9 @@
 #include "qor/log/severity.h"
 
 namespace qor::log {
+
+// The name of the severity attribute the global logger attaches.
+const boost::log::attribute_name& severity_attribute();
 
 // Absent for records of other loggers, which the sinks of this library skip.
 std::optional<severity_level> severity_of(const boost::log::record_view& record);
