@@ -14,6 +14,7 @@
 #include "tessarin/model/fea/database/node_views.h"
 #include "tessarin/model/fea/database/project_context.h"
 #include "tessarin/model/fea/database/schema_recreation.h"
+#include "tessarin/model/fea/database/statement_cache.h"
 
 namespace tessarin::test {
 
@@ -31,6 +32,7 @@ public:
     }
 
     ~TempProject() {
+        statements.clear();
         session.close();
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
@@ -39,7 +41,7 @@ public:
     TempProject(const TempProject&) = delete;
     TempProject& operator=(const TempProject&) = delete;
 
-    model::fea::ProjectContext context() { return {id, filename, project_name, session}; }
+    model::fea::ProjectContext context() { return {id, filename, project_name, session, &statements}; }
 
     void exec(const std::string& sql) {
         using Poco::Data::Keywords::now;
@@ -51,6 +53,7 @@ public:
     std::string id = "tessarin.model.fea.Project_Service:0";
     std::string project_name = "project";
     Poco::Data::Session session;
+    model::fea::StatementCache statements;
 
 private:
     static std::filesystem::path make_dir() {

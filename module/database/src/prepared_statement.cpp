@@ -1,5 +1,7 @@
 #include "tessarin/model/fea/database/prepared_statement.h"
 
+#include "tessarin/model/fea/database/statement_cache.h"
+
 #include <stdexcept>
 
 #include <Poco/Data/SQLite/Utility.h>
@@ -11,6 +13,28 @@ using Poco::Data::SQLite::Utility;
 
 PreparedStatement::PreparedStatement(Poco::Data::Session& session, const std::string& sql)
     : db_(Utility::dbHandle(session)), sql_(sql) {
+    prepare();
+}
+
+PreparedStatement::PreparedStatement(const ProjectContext& project, const std::string& sql)
+    : db_(Utility::dbHandle(project.session)), cache_(project.statements), sql_(sql) {
+    if (cache_) statement_ = cache_->take(sql_);
+    if (!statement_) prepare();
+}
+
+PreparedStatement::~PreparedStatement() {
+    if (cache_) {
+        // A caller may stop before the last row; the next borrower starts
+        // from the first.
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        cache_->give_back(sql_, statement_);
+    } else {
+        sqlite3_finalize(statement_);
+    }
+}
+
+void PreparedStatement::prepare() {
     // PERSISTENT: the statement is meant to outlive many steps, so SQLite
     // takes its memory from the heap instead of the small lookaside pool that
     // short-lived statements share.
@@ -21,10 +45,6 @@ PreparedStatement::PreparedStatement(Poco::Data::Session& session, const std::st
         // does not compile; keep the same wording.
         Utility::throwException(db_, rc, sqlite3_errmsg(db_));
     }
-}
-
-PreparedStatement::~PreparedStatement() {
-    sqlite3_finalize(statement_);
 }
 
 void PreparedStatement::bind(int position, int32_t value) {

@@ -4,6 +4,7 @@
 #include <Poco/Data/Statement.h>
 
 #include "design_cases_at.h"
+#include "tessarin/model/fea/database/prepared_statement.h"
 #include "tessarin/model/fea/database/transaction_guard.h"
 #include "time_stamps.h"
 
@@ -32,12 +33,17 @@ void add_designcase(const ProjectContext& project, AddDesignCaseInfoRequest requ
 
 void get_designcase(const ProjectContext& project, GetDesignCaseInfoRequest request, DesignCaseInfoReply& reply) {
     if (request.id != 0) {
-        // Reading into single values turns NULL into an empty text and leaves
-        // all three empty when no row matches; the caller gets one record
-        // either way.
+        // NULL reads as an empty text, and an id that matches no row leaves
+        // all three empty: the caller gets one record either way. The id is
+        // the key, so there is no second row to read.
         DesignCaseInfo info;
-        project.session << "SELECT  name, creator, date  FROM designcase_info WHERE id = ?", into(info.name),
-            into(info.creator), into(info.date), use(request.id), now;
+        PreparedStatement select(project, "SELECT  name, creator, date  FROM designcase_info WHERE id = ?");
+        select.bind_all(request.id);
+        if (select.next_row()) {
+            info.name = select.column_text(0);
+            info.creator = select.column_text(1);
+            info.date = select.column_text(2);
+        }
         reply.dc_infos.push_back(std::move(info));
         return;
     }

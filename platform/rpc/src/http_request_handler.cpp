@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "bearer_token.h"
 #include "json_text.h"
@@ -157,17 +156,26 @@ std::string HttpRequestHandler::read_body(HTTPServerRequest& request) const {
     const auto length = has_length ? static_cast<std::uint64_t>(request.getContentLength64()) : 0;
     if (length > options_.body_limit) throw too_large();
 
+    // Read straight into the body. A client may announce a large body and
+    // send nothing, so room doubles with the bytes that arrive beyond the
+    // first 4 MiB, and never goes beyond the one byte past the limit that
+    // shows it was exceeded. One byte more than announced lets the first read
+    // meet the end.
+    const auto room_for = [&](std::uint64_t wanted, std::size_t used) {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, options_.body_limit - used + 1));
+    };
+    constexpr std::uint64_t first_room_limit = std::uint64_t{4} << 20;
+    std::size_t room = room_for(has_length ? std::min(length, first_room_limit) + 1 : 64 * 1024, 0);
     std::string body;
-    // A client may announce a large body and send nothing; memory follows the
-    // bytes that actually arrive beyond this.
-    body.reserve(std::min<std::uint64_t>(length, std::uint64_t{4} << 20));
-    std::vector<char> buffer(64 * 1024);
     std::istream& in = request.stream();
     try {
         while (in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            body.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+            const std::size_t used = body.size();
+            body.resize(used + room);
+            in.read(body.data() + used, static_cast<std::streamsize>(room));
+            body.resize(used + static_cast<std::size_t>(in.gcount()));
             if (body.size() > options_.body_limit) throw too_large();
+            room = room_for(std::max<std::size_t>(body.size(), 64 * 1024), body.size());
         }
     } catch (const Poco::Exception&) {
         throw BadRequest("Incomplete request body");

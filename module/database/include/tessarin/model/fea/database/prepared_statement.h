@@ -8,10 +8,14 @@
 
 #include <Poco/Data/Session.h>
 
+#include "tessarin/model/fea/database/project_context.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tessarin::model::fea {
+
+class StatementCache;
 
 // One SQL statement compiled once on the session's own connection and run for
 // as many rows as a request brings: the bulk paths would otherwise compile,
@@ -31,6 +35,10 @@ namespace tessarin::model::fea {
 class PreparedStatement {
 public:
     PreparedStatement(Poco::Data::Session& session, const std::string& sql);
+    // For a fixed statement that runs on every call: borrowed from the
+    // project's statement cache when it has one, and given back, reset, when
+    // this object goes.
+    PreparedStatement(const ProjectContext& project, const std::string& sql);
     ~PreparedStatement();
 
     PreparedStatement(const PreparedStatement&) = delete;
@@ -75,12 +83,14 @@ public:
     const std::string& sql() const { return sql_; }
 
 private:
+    void prepare();
     void check_bind(int rc);
     void run();
     [[noreturn]] void fail(int rc);
 
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
+    StatementCache* cache_ = nullptr;
     std::string sql_;
 };
 

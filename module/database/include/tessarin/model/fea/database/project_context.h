@@ -12,11 +12,17 @@
 
 namespace tessarin::model::fea {
 
+class StatementCache;
+
 struct ProjectContext {
   const std::string& id;
   const std::string& filename;
   const std::string& project_name;
   Poco::Data::Session& session;
+  // Where statements that every call runs are kept compiled between calls;
+  // a context made for one piece of work may have none, and its statements
+  // are then compiled for each use.
+  StatementCache* statements = nullptr;
 };
 
 }  // namespace tessarin::model::fea

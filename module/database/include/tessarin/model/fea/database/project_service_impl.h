@@ -15,6 +15,7 @@
 
 #include "project_service_services.h"
 #include "tessarin/model/fea/database/project_context.h"
+#include "tessarin/model/fea/database/statement_cache.h"
 
 namespace tessarin::model::fea {
 
@@ -78,11 +79,14 @@ public:
     std::unique_ptr<Poco::Data::Session> session;
 
 private:
-    ProjectContext context() { return {instance_id_, filename, project_name, *session}; }
+    ProjectContext context() { return {instance_id_, filename, project_name, *session, &statements_}; }
 
     // Log lines and operations need the id as a string that outlives them;
     // the base only hands out copies.
     const std::string instance_id_;
+    // Declared after the session, so its statements are finalised before the
+    // session closes.
+    StatementCache statements_;
 };
 
 }  // namespace tessarin::model::fea
