@@ -91,6 +91,39 @@ TEST(CompactBinaryDecoding, PromotionsAndMismatches) {
   }
 }
 
+// Numbers written with their field's own type take a shorter road than
+// promoted ones, and varints of one byte a shorter one than longer varints;
+// the values read must not depend on the road. The byte counts sit on both
+// sides of each varint length.
+TEST(CompactBinaryDecoding, NumbersOfEveryVarintLengthReadBack) {
+  const int64_t signed_values[] = {0, 1, -1, 63, -64, 64, -65, 127, 128, 8191, -8192, 8192,
+                                   INT32_MAX, INT32_MIN};
+  const uint64_t unsigned_values[] = {0, 1, 127, 128, 16383, 16384, UINT16_MAX};
+  for (int64_t value : signed_values) {
+    Scalars s;
+    s.i32 = int32_t(value);
+    s.i64 = value * 3;
+    s.i16 = int16_t(value);
+    s.color = Color(value);
+    s.d = double(value) / 7;
+    for (uint16_t version : {bond::v1, bond::v2})
+      EXPECT_EQ(decode<Scalars>(encode(s, version), version), s) << value << " v" << version;
+  }
+  for (uint64_t value : unsigned_values) {
+    Scalars s;
+    s.u16 = uint16_t(value);
+    s.u32 = uint32_t(value) * 65537u;
+    s.u64 = value << 40;
+    EXPECT_EQ(decode<Scalars>(encode(s)), s) << value;
+  }
+  // The same value as a promoted wire type: int16 into int32 and uint16 into
+  // uint32, one and two bytes long.
+  EXPECT_EQ(decode<Scalars>(bytes({0xCF, 0x07, 0x7F, 0x00})).i32, -64);
+  EXPECT_EQ(decode<Scalars>(bytes({0xCF, 0x07, 0x80, 0x01, 0x00})).i32, 64);
+  EXPECT_EQ(decode<Scalars>(bytes({0x64, 0x7F, 0x00})).u32, 127u);
+  EXPECT_EQ(decode<Scalars>(bytes({0x64, 0x80, 0x01, 0x00})).u32, 128u);
+}
+
 TEST(CompactBinaryDecoding, ContainerElementsFollowTheSameRules) {
   // nested is list<list<int64>>: int32 elements are promoted.
   Containers promoted = decode<Containers>(bytes({0xCB, 0x07, 0x0B, 0x01, 0x10, 0x02, 0x02, 0x03, 0x00}));

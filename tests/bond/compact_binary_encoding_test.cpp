@@ -153,6 +153,31 @@ TEST(CompactBinaryEncoding, RecordsOutgrowingTheScratchSpaceKeepTheirBytes) {
   }
 }
 
+// A cleared scratch buffer keeps the heap room a large record made it grow
+// to; what it writes next must still be exactly a fresh buffer's bytes.
+TEST(CompactBinaryEncoding, ClearedScratchBufferWritesWhatAFreshOneWrites) {
+  Batch<Inner> large;
+  for (int i = 0; i < 100; ++i) large.items.push_back(Inner{i, std::string(20, 'x')});
+  const Inner small{5, "five"};
+  auto written = [](bond::ScratchBuffer& buffer) { return Bytes(buffer.data(), buffer.data() + buffer.size()); };
+  for (uint16_t version : {bond::v1, bond::v2}) {
+    bond::ScratchBuffer reused;
+    bond::CompactBinaryWriter<bond::ScratchBuffer> writer(reused, version);
+    bond::Serialize(large, writer);
+    ASSERT_GT(reused.size(), 1024u) << "version " << version;
+    EXPECT_EQ(written(reused), encode(large, version)) << "version " << version;
+
+    for (int round = 0; round < 2; ++round) {
+      reused.Clear();
+      bond::Serialize(small, writer);
+      EXPECT_EQ(written(reused), encode(small, version)) << "version " << version;
+    }
+    reused.Clear();
+    bond::Serialize(large, writer);
+    EXPECT_EQ(written(reused), encode(large, version)) << "version " << version;
+  }
+}
+
 TEST(CompactBinaryEncoding, MaybeAndRequiredFields) {
   // required and required_optional are written even at their defaults.
   EXPECT_EQ(encode(Optionals{}), bytes({0x30, 0x00, 0x50, 0x00, 0x00}));

@@ -44,7 +44,10 @@ std::optional<int32_t> optional_type(const bond::maybe<int32_t>& type) {
 std::vector<std::shared_ptr<Entity>> select_entities(const ProjectContext& project, std::optional<int32_t> type) {
     std::vector<std::shared_ptr<Entity>> entities;
     for_each_entity_raw(project, type, [&](std::span<const uint8_t> raw) {
-        entities.push_back(std::make_shared<Entity>(bond::from_compact_binary<Entity>(raw)));
+        // Decoded in place: the shared object is the only Entity made per row.
+        auto entity = std::make_shared<Entity>();
+        bond::Deserialize(bond::CompactBinaryReader<bond::InputBuffer>(bond::InputBuffer(raw), bond::v1), *entity);
+        entities.push_back(std::move(entity));
     });
     return entities;
 }

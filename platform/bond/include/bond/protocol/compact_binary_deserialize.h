@@ -15,9 +15,12 @@
 
 namespace bond::detail {
 
+[[noreturn, gnu::noinline, gnu::cold]] inline void fail_nesting() {
+  throw CoreException("Nesting deeper than " + std::to_string(max_nesting_depth) + " levels");
+}
+
 inline int enter_level(int depth) {
-  if (depth >= max_nesting_depth)
-    throw CoreException("Nesting deeper than " + std::to_string(max_nesting_depth) + " levels");
+  if (depth >= max_nesting_depth) [[unlikely]] fail_nesting();
   return depth + 1;
 }
 
@@ -106,8 +109,19 @@ void cb_skip(Reader& reader, BondDataType type, int depth) {
 template <typename Reader, typename X>
 void cb_read_value(Reader& reader, BondDataType wire, X& value, int depth);
 
+// A field is nearly always written with its own type, so that case comes
+// before the general conversion.
 template <typename Reader, typename Number>
 Number cb_read_number(Reader& reader, BondDataType wire) {
+  if constexpr (std::is_same_v<Number, double>) {
+    if (wire == BT_DOUBLE) [[likely]] return reader.ReadDouble();
+  } else if constexpr (std::is_same_v<Number, int32_t>) {
+    if (wire == BT_INT32) [[likely]] return reader.template ReadZigzag<int32_t>();
+  } else if constexpr (std::is_same_v<Number, int64_t>) {
+    if (wire == BT_INT64) [[likely]] return reader.template ReadZigzag<int64_t>();
+  } else if constexpr (std::is_same_v<Number, uint32_t>) {
+    if (wire == BT_UINT32) [[likely]] return reader.ReadVarint32();
+  }
   switch (wire) {
     case BT_BOOL: return Number(reader.ReadByte() != 0);
     case BT_UINT8: return Number(reader.ReadByte());

@@ -27,6 +27,7 @@ class CompactBinaryReader {
     uint8_t header = input_.ReadByte();
     type = CheckedType(header & 0x1F);
     id = header >> 5;
+    if (id < 6) [[likely]] return;
     if (id == 6) {
       id = input_.ReadByte();
     } else if (id == 7) {
@@ -61,9 +62,9 @@ class CompactBinaryReader {
   }
 
   uint8_t ReadByte() { return input_.ReadByte(); }
-  uint16_t ReadVarint16() { return uint16_t(ReadVarint(3, 0xFFFF)); }
-  uint32_t ReadVarint32() { return uint32_t(ReadVarint(5, 0xFFFFFFFFu)); }
-  uint64_t ReadVarint64() { return ReadVarint(10, UINT64_MAX); }
+  uint16_t ReadVarint16() { return uint16_t(ReadVarint<3, 0xFFFF>()); }
+  uint32_t ReadVarint32() { return uint32_t(ReadVarint<5, 0xFFFFFFFFu>()); }
+  uint64_t ReadVarint64() { return ReadVarint<10, UINT64_MAX>(); }
 
   template <typename Signed>
   Signed ReadZigzag() {
@@ -74,8 +75,8 @@ class CompactBinaryReader {
     return Signed(int64_t((raw >> 1) ^ (~(raw & 1) + 1)));
   }
 
-  float ReadFloat() { float v; input_.Read(&v, sizeof v); return v; }
-  double ReadDouble() { double v; input_.Read(&v, sizeof v); return v; }
+  float ReadFloat() { float v; std::memcpy(&v, input_.Take(sizeof v), sizeof v); return v; }
+  double ReadDouble() { double v; std::memcpy(&v, input_.Take(sizeof v), sizeof v); return v; }
 
   void ReadString(std::string& value) {
     uint32_t length = ReadVarint32();
@@ -115,7 +116,21 @@ class CompactBinaryReader {
   }
 
  private:
-  uint64_t ReadVarint(int max_bytes, uint64_t max_value) {
+  // Most varints on the wire (small numbers, lengths, counts) are one byte,
+  // and one byte can never exceed a type's range: that case stays inline.
+  template <int MaxBytes, uint64_t MaxValue>
+  uint64_t ReadVarint() {
+    if (input_.remaining() != 0) [[likely]] {
+      uint8_t first = *input_.current();
+      if (!(first & 0x80)) {
+        input_.Skip(1);
+        return first;
+      }
+    }
+    return ReadLongVarint(MaxBytes, MaxValue);
+  }
+
+  [[gnu::noinline]] uint64_t ReadLongVarint(int max_bytes, uint64_t max_value) {
     uint64_t value = 0;
     for (int i = 0; i < max_bytes; ++i) {
       uint8_t byte = input_.ReadByte();
@@ -130,8 +145,13 @@ class CompactBinaryReader {
   }
 
   static BondDataType CheckedType(uint8_t type) {
-    if (type > BT_WSTRING) throw CoreException("Invalid Bond data type " + std::to_string(type));
+    if (type > BT_WSTRING) [[unlikely]] FailType(type);
     return BondDataType(type);
+  }
+
+  // Kept out of line so that the checks above stay small enough to inline.
+  [[noreturn, gnu::noinline, gnu::cold]] static void FailType(uint8_t type) {
+    throw CoreException("Invalid Bond data type " + std::to_string(type));
   }
 
   Buffer input_;

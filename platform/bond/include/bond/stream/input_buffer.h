@@ -56,7 +56,9 @@ class InputBuffer {
     return blob(data_ + from, position_ - from);
   }
 
-  [[noreturn]] void Fail(uint64_t requested) const {
+  // Out of line and cold: the bounds tests on the hot paths stay a compare
+  // and a branch.
+  [[noreturn, gnu::noinline, gnu::cold]] void Fail(uint64_t requested) const {
     throw StreamException("Read out of bounds: " + std::to_string(requested) +
                           " bytes requested at offset " + std::to_string(position_) +
                           ", buffer length " + std::to_string(length_));
