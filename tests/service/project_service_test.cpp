@@ -3,10 +3,14 @@
 // and the reset routine behind `clear`.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <typeinfo>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include <Poco/Data/DataException.h>
 #include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Session.h>
 
@@ -91,6 +95,25 @@ TEST(ProjectService, FileThatCannotBeOpenedLeavesNoServiceBehind) {
     test::TempDir dir;
     EXPECT_ANY_THROW(Project_Service_Impl(0, dir / "missing/a.db"));
     EXPECT_NO_THROW(Project_Service_Impl(0, dir / "a.db"));  // the id was given back
+}
+
+// The service does not wait out the login timeout for a folder that does not
+// exist, but callers must see the failure the SQL library gives for it.
+TEST(ProjectService, FileInAMissingFolderFailsAsTheLibraryFails) {
+    test::TempDir dir;
+    const std::string file = dir / "missing/a.db";
+    const auto failure = [](const std::function<void()>& open) -> std::pair<std::string, std::string> {
+        try {
+            open();
+        } catch (const Poco::Exception& e) {
+            return {typeid(e).name(), e.displayText()};
+        }
+        return {"nothing thrown", ""};
+    };
+    const auto library = failure([&] { Poco::Data::Session(Poco::Data::SQLite::Connector::KEY, file, 1); });
+    const auto service = failure([&] { Project_Service_Impl(0, file); });
+    EXPECT_EQ(service, library);
+    EXPECT_EQ(service.first, typeid(Poco::Data::ConnectionFailedException).name());
 }
 
 TEST(ProjectService, ClearWithSchemaResetGivesTheStateOfANewFile) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <Poco/Data/DataException.h>
 #include <Poco/Data/SQLite/Connector.h>
 
 #include "qor/log/global_log.h"
@@ -21,6 +22,18 @@ namespace {
 // cannot change how long a busy project file is waited for.
 constexpr std::size_t kLoginTimeoutSeconds = 60;
 
+// A file in a folder that does not exist can never be opened, yet the SQL
+// library keeps trying until the login timeout, and every caller of the
+// manager would wait a minute for that failure. It is raised at once, as the
+// library raises it in the end.
+void fail_at_once_without_folder(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    std::error_code unreadable;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, unreadable)) {
+        throw Poco::Data::ConnectionFailedException("Can't open DB file: unable to open database file");
+    }
+}
+
 void register_sqlite_connector() {
     static const bool registered = (Poco::Data::SQLite::Connector::registerConnector(), true);
     (void)registered;
@@ -36,6 +49,7 @@ Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string&
     // Asked before the session opens, because opening creates a missing file.
     const bool existed = std::filesystem::exists(std::filesystem::path(filename));
 
+    fail_at_once_without_folder(filename);
     register_sqlite_connector();
     session = std::make_unique<Poco::Data::Session>(Poco::Data::SQLite::Connector::KEY, filename,
                                                     kLoginTimeoutSeconds);
