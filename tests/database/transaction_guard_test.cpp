@@ -55,4 +55,29 @@ TEST_F(TransactionGuardTest, DestructorSurvivesATransactionEndedElsewhere) {
     EXPECT_FALSE(in_transaction());
 }
 
+// A commit can fail and leave the transaction open (here: a foreign key that
+// is checked only at commit). The guard must not leave it open: the next
+// operation could not begin its own, and the rows of the failed one would
+// linger until the session closed.
+TEST_F(TransactionGuardTest, FailedCommitRollsBack) {
+    exec("PRAGMA foreign_keys = true");
+    exec("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    exec("CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    auto write_orphan = [this] {
+        TransactionGuard guard(session);
+        exec("INSERT INTO t VALUES (1)");
+        exec("INSERT INTO child VALUES (7)");
+        guard.commit();
+    };
+    EXPECT_ANY_THROW(write_orphan());
+    EXPECT_FALSE(in_transaction());
+    EXPECT_EQ(count_rows("t"), 0);
+    EXPECT_EQ(count_rows("child"), 0);
+
+    TransactionGuard next(session);
+    exec("INSERT INTO t VALUES (2)");
+    next.commit();
+    EXPECT_EQ(count_rows("t"), 1);
+}
+
 }  // namespace

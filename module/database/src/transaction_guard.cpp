@@ -18,9 +18,11 @@ TransactionGuard::~TransactionGuard() {
     }
 }
 
+// Done only once the commit went through: a commit that fails can leave the
+// transaction open, and the destructor then rolls it back.
 void TransactionGuard::commit() {
-    committed_ = true;
     session_.commit();
+    committed_ = true;
 }
 
 }  // namespace tessarin::model::fea

@@ -16,8 +16,8 @@ public:
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
-    // Marks the guard done before committing: a commit that fails is reported
-    // to the caller and not followed by a rollback attempt of our own.
+    // A commit that fails is reported to the caller, and the transaction is
+    // rolled back as if commit() had not been called.
     void commit();
 
 private:
