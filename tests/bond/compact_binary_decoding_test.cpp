@@ -137,6 +137,13 @@ TEST(CompactBinaryDecoding, ContainerElementsFollowTheSameRules) {
   EXPECT_EQ(preset.ints, std::vector<int32_t>{7});
   EXPECT_EQ(preset.strings, std::vector<std::string>{"b"});
 
+  // Keys out of order and repeated: the last value of a key wins.
+  Containers unordered = decode<Containers>(bytes({0x6D, 0x09, 0x08, 0x03,
+                                                   0x01, 'b', 0, 0, 0, 0, 0, 0, 0x00, 0x40,
+                                                   0x01, 'a', 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
+                                                   0x01, 'b', 0, 0, 0, 0, 0, 0, 0x08, 0x40, 0x00}));
+  EXPECT_EQ(unordered.map, (std::map<std::string, double>{{"a", 1.0}, {"b", 3.0}}));
+
   // A map whose value type does not match is skipped whole.
   Containers map = decode<Containers>(bytes({0x6D, 0x09, 0x10, 0x01, 0x01, 'k', 0x02, 0x00}));
   EXPECT_TRUE(map.map.empty());

@@ -109,19 +109,9 @@ void cb_skip(Reader& reader, BondDataType type, int depth) {
 template <typename Reader, typename X>
 void cb_read_value(Reader& reader, BondDataType wire, X& value, int depth);
 
-// A field is nearly always written with its own type, so that case comes
-// before the general conversion.
+// Any accepted wire type into a number; out of line, as promotions are rare.
 template <typename Reader, typename Number>
-Number cb_read_number(Reader& reader, BondDataType wire) {
-  if constexpr (std::is_same_v<Number, double>) {
-    if (wire == BT_DOUBLE) [[likely]] return reader.ReadDouble();
-  } else if constexpr (std::is_same_v<Number, int32_t>) {
-    if (wire == BT_INT32) [[likely]] return reader.template ReadZigzag<int32_t>();
-  } else if constexpr (std::is_same_v<Number, int64_t>) {
-    if (wire == BT_INT64) [[likely]] return reader.template ReadZigzag<int64_t>();
-  } else if constexpr (std::is_same_v<Number, uint32_t>) {
-    if (wire == BT_UINT32) [[likely]] return reader.ReadVarint32();
-  }
+[[gnu::noinline]] Number cb_convert_number(Reader& reader, BondDataType wire) {
   switch (wire) {
     case BT_BOOL: return Number(reader.ReadByte() != 0);
     case BT_UINT8: return Number(reader.ReadByte());
@@ -136,6 +126,22 @@ Number cb_read_number(Reader& reader, BondDataType wire) {
     case BT_DOUBLE: return Number(reader.ReadDouble());
     default: throw CoreException("Not a number type");
   }
+}
+
+// A field is nearly always written with its own type, so that case is read
+// inline and only the others go through the conversion.
+template <typename Reader, typename Number>
+Number cb_read_number(Reader& reader, BondDataType wire) {
+  if constexpr (std::is_same_v<Number, double>) {
+    if (wire == BT_DOUBLE) [[likely]] return reader.ReadDouble();
+  } else if constexpr (std::is_same_v<Number, int32_t>) {
+    if (wire == BT_INT32) [[likely]] return reader.template ReadZigzag<int32_t>();
+  } else if constexpr (std::is_same_v<Number, int64_t>) {
+    if (wire == BT_INT64) [[likely]] return reader.template ReadZigzag<int64_t>();
+  } else if constexpr (std::is_same_v<Number, uint32_t>) {
+    if (wire == BT_UINT32) [[likely]] return reader.ReadVarint32();
+  }
+  return cb_convert_number<Reader, Number>(reader, wire);
 }
 
 // Reads `count` elements into a vector. Byte and floating-point arrays of the
@@ -228,7 +234,9 @@ void cb_read_value(Reader& reader, BondDataType wire, X& value, int depth) {
       cb_read_value(reader, key_type, key, depth);
       V item{};
       cb_read_value(reader, value_type, item, depth);
-      value.insert_or_assign(std::move(key), std::move(item));
+      // Writers emit keys in ascending order, so the end is the right hint
+      // and each insert costs one key comparison instead of a search.
+      value.insert_or_assign(value.end(), std::move(key), std::move(item));
     }
   } else if constexpr (is_bonded_v<X>) {
     uint32_t start = reader.GetBuffer().position();
