@@ -2,7 +2,7 @@
 // transport, registry, dispatch, JSON codec, the operation and its SQLite
 // query) beside the floor of the transport: a bare Poco HTTP handler that
 // answers the same reply bytes with the same server settings. Both run in
-// this process, one after the other, for each number of client connections.
+// this process, taking turns, for each number of client connections.
 //
 //   server_throughput [MODULE_PATH] [SECONDS_PER_RUN]
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -16,6 +16,7 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/ThreadPool.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +43,7 @@ namespace fea = tessarin::model::fea;
 using Clock = std::chrono::steady_clock;
 
 constexpr int connection_counts[] = {1, 8, 32};
+constexpr int kTurns = 3;
 
 // Both servers get the same worker count: a keep-alive connection holds a
 // worker, so fewer workers than connections would measure queueing instead.
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
       request.id = 1;
       const std::string body = feactl::encode(request, feactl::Encoding::json);
 
-      std::printf("get_designcase over HTTP/JSON, %lld ms per run\n",
+      std::printf("get_designcase over HTTP/JSON, best of %d alternating runs of %lld ms\n", kTurns,
                   static_cast<long long>(duration.count()));
       std::printf("%11s %16s %16s %7s\n", "connections", "server calls/s", "floor calls/s", "ratio");
       for (const int connections : connection_counts) {
@@ -161,10 +163,15 @@ int main(int argc, char** argv) {
         const std::string path = feactl::operation_path(project, "get_designcase");
         const std::string reply = setup.call(project, "get_designcase", "application/json", body);
 
-        const double served = calls_per_second(server.port(), path, body, connections, duration);
-        server.stop();
+        // Runs on a shared 2-core machine swing by a third from one to the
+        // next, so server and floor take turns and each keeps its best run.
         FloorServer floor(reply, workers_for(connections));
-        const double bare = calls_per_second(floor.port(), path, body, connections, duration);
+        double served = 0;
+        double bare = 0;
+        for (int turn = 0; turn < kTurns; ++turn) {
+          served = std::max(served, calls_per_second(server.port(), path, body, connections, duration));
+          bare = std::max(bare, calls_per_second(floor.port(), path, body, connections, duration));
+        }
         std::printf("%11d %16.0f %16.0f %7.2f\n", connections, served, bare, served / bare);
       }
     } catch (const std::exception& e) {
