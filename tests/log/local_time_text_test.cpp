@@ -1,12 +1,11 @@
 #include "local_time_text.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "time_zone.h"
 
 namespace qor::log {
 namespace {
@@ -15,27 +14,7 @@ using std::chrono::microseconds;
 using std::chrono::seconds;
 using std::chrono::system_clock;
 
-// Sets the process's time zone for one test, so that local time has a known
-// offset and daylight saving change.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using tessarin::test::TimeZone;
 
 system_clock::time_point at(std::int64_t unix_seconds, std::int64_t micros) {
   return system_clock::time_point(seconds(unix_seconds)) + microseconds(micros);

@@ -1,12 +1,11 @@
 #include "time_stamps.h"
 
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "time_zone.h"
 #include "utc_time.h"
 
 using tessarin::model::fea::design_case_date;
@@ -14,25 +13,7 @@ using tessarin::model::fea::utc_stamp;
 
 namespace {
 
-// Sets the process time zone for one test and puts the previous one back.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
+using tessarin::test::TimeZone;
 
 TEST(UtcStamp, SplitsIntoUtcDateAndSecondsSinceMidnight) {
     struct Case {
