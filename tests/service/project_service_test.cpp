@@ -110,6 +110,7 @@ TEST(ProjectService, FileInAMissingFolderFailsAsTheLibraryFails) {
         }
         return {"nothing thrown", ""};
     };
+    Poco::Data::SQLite::Connector::registerConnector();
     const auto library = failure([&] { Poco::Data::Session(Poco::Data::SQLite::Connector::KEY, file, 1); });
     const auto service = failure([&] { Project_Service_Impl(0, file); });
     EXPECT_EQ(service, library);
