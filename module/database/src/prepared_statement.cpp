@@ -1,11 +1,11 @@
 #include "tessarin/model/fea/database/prepared_statement.h"
 
-#include "tessarin/model/fea/database/statement_cache.h"
-
 #include <stdexcept>
 
 #include <Poco/Data/SQLite/Utility.h>
 #include <sqlite3.h>
+
+#include "tessarin/model/fea/database/statement_cache.h"
 
 namespace tessarin::model::fea {
 

@@ -15,8 +15,6 @@ struct sqlite3_stmt;
 
 namespace tessarin::model::fea {
 
-class StatementCache;
-
 // One SQL statement compiled once on the session's own connection and run for
 // as many rows as a request brings: the bulk paths would otherwise compile,
 // bind through the connector's type layer and finalise a statement per row,
