@@ -46,7 +46,7 @@ std::vector<std::shared_ptr<Entity>> select_entities(const ProjectContext& proje
     for_each_entity_raw(project, type, [&](std::span<const uint8_t> raw) {
         // Decoded in place: the shared object is the only Entity made per row.
         auto entity = std::make_shared<Entity>();
-        bond::Deserialize(bond::CompactBinaryReader<bond::InputBuffer>(bond::InputBuffer(raw), bond::v1), *entity);
+        bond::read_compact_binary(raw, *entity);
         entities.push_back(std::move(entity));
     });
     return entities;
@@ -78,8 +78,7 @@ void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_EN
     entities.clear();
     try {
         for_each_entity_raw(project, optional_type(request.type), [&](std::span<const uint8_t> raw) {
-            bond::Deserialize(bond::CompactBinaryReader<bond::InputBuffer>(bond::InputBuffer(raw), bond::v1),
-                              entities.emplace_back());
+            bond::read_compact_binary(raw, entities.emplace_back());
         });
     } catch (...) {
         entities.clear();

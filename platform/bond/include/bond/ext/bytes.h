@@ -23,11 +23,18 @@ blob to_compact_binary(const T& object, uint16_t version = v1) {
   return output.GetBuffer();
 }
 
+// Decodes into an object that already has its place, such as an element of a
+// reply, without a temporary; fields the bytes do not carry keep their values.
+template <BondStruct T>
+void read_compact_binary(std::span<const uint8_t> bytes, T& object, uint16_t version = v1) {
+  Deserialize(CompactBinaryReader<InputBuffer>(InputBuffer(bytes), version), object);
+}
+
 // Decodes into a fresh object, so a failure leaves nothing half-read behind.
 template <BondStruct T>
 T from_compact_binary(std::span<const uint8_t> bytes, uint16_t version = v1) {
   T object{};
-  Deserialize(CompactBinaryReader<InputBuffer>(InputBuffer(bytes), version), object);
+  read_compact_binary(bytes, object, version);
   return object;
 }
 
