@@ -26,7 +26,6 @@
 #include "tessarin/model/fea/database/project_context.h"
 #include "tessarin/model/fea/database/schema_recreation.h"
 #include "tessarin/model/fea/mesh/beam_mesh.h"
-#include "tessarin/model/fea/model/entities.h"
 
 namespace {
 
@@ -152,16 +151,13 @@ int main(int argc, char** argv) {
         const ProjectContext project{id, filename, project_name, session};
         std::size_t vertices = 0;
         const double anchor = best_seconds(runs, [&] { read_rows(session); });
-        const double decode = best_seconds(runs, [&] { select_entities(project, 1); });
         const double mesh = best_seconds(runs, [&] {
             MeshQueryResponse reply;
             get_mesh_for_beams(project, MeshQuery{"", 2}, reply);
             vertices = reply.mesh.vertices.size();
         });
-        std::printf("%-10s %11s %11s %18s %13s %7s\n", "members", "vertices", "anchor [s]", "select_entities [s]",
-                    "beam mesh [s]", "ratio");
-        std::printf("%-10d %11zu %11.3f %18.3f %13.3f %7.2f\n", member_count, vertices, anchor, decode, mesh,
-                    mesh / anchor);
+        std::printf("%-10s %11s %11s %13s %7s\n", "members", "vertices", "anchor [s]", "beam mesh [s]", "ratio");
+        std::printf("%-10d %11zu %11.3f %13.3f %7.2f\n", member_count, vertices, anchor, mesh, mesh / anchor);
     }
     std::filesystem::remove_all(dir);
 }

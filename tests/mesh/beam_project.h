@@ -75,10 +75,12 @@ public:
     }
 
     void add_entity(const fea::Entity& entity) {
-        const bond::blob raw = bond::to_compact_binary(entity);
+        add_raw_entity(entity.type, bond::to_compact_binary(entity), entity.no);
+    }
+
+    // A row whose record may be anything, to see how readers take it.
+    void add_raw_entity(std::int32_t type, const bond::blob& raw, std::int32_t no = 1) {
         Poco::Data::BLOB bytes(raw.data(), raw.size());
-        std::int32_t no = entity.no;
-        std::int32_t type = entity.type;
         project.session << "insert into entity (number, guid, type, raw) values (?, '', ?, ?)",
             Poco::Data::Keywords::use(no), Poco::Data::Keywords::use(type), Poco::Data::Keywords::use(bytes),
             Poco::Data::Keywords::now;

@@ -1,21 +1,22 @@
 #include "tessarin/model/fea/mesh/beam_mesh.h"
 
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
 #include <qor/geo/line3d.h>
 #include <qor/log/global_log.h>
 
+#include "beam_rows.h"
+#include "output_room.h"
 #include "section_table.h"
 #include "tessarin/model/fea/mesh/beam_extrusion.h"
-#include "tessarin/model/fea/model/entities.h"
 
 namespace tessarin::model::fea {
 namespace {
 
 constexpr std::int32_t triangle_mesh_type = 2;
-constexpr std::int32_t structural_line_type = 1;
 constexpr double line_tolerance = 0.0;
 constexpr double approximation_tolerance = 0.0005;
 
@@ -30,13 +31,10 @@ struct SweepBuffers {
 
 // Sweeps `outline` along one curve record of a structural line, or says in
 // the log why that record is left out.
-void extrude_curve(const ProjectContext& project, const geometry::AnyCurve& curve, const Outline& outline,
+void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const Outline& outline,
                    SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
     std::unique_ptr<qor::geo::Line3d> axis;
-    if (curve.line) {
-        const geometry::Line& line = curve.line.value();
-        axis = qor::geo::Line3d::create(geo_point(line.from), geo_point(line.to), line_tolerance);
-    }
+    if (curve.line) axis = qor::geo::Line3d::create(geo_point(curve.from), geo_point(curve.to), line_tolerance);
     if (!axis) {
         QOR_LOG(0) << project.id << ": skip SLN with invalid qor::geo geometry";
         return;
@@ -66,20 +64,23 @@ void extrude_curve(const ProjectContext& project, const geometry::AnyCurve& curv
     for (std::size_t i = 0; i + 1 < points.size(); i += 2) join_rings(rings[i], rings[i + 1], vertices);
 }
 
-void extrude_line(const ProjectContext& project, const StructuralLine& line,
+std::span<const AxisCurve> curves_of(const BeamRows& beams, const BeamRow& row) {
+    return std::span(beams.curves).subspan(row.first_curve, row.curve_count);
+}
+
+void extrude_line(const ProjectContext& project, const BeamRows& beams, const BeamRow& row,
                   const std::map<std::int32_t, Outline>& sections, SweepBuffers& buffers,
                   std::vector<geometry::Point3d>& vertices) {
-    for (const geometry::AnyCurve& curve : line.geometry) {
-        if (!line.member) {
+    for (const AxisCurve& curve : curves_of(beams, row)) {
+        if (!row.member) {
             QOR_LOG(0) << project.id << ": skip SLN without member";
             continue;
         }
-        const std::int32_t profile = line.member.value().start.profile;
-        if (profile <= 0) {
+        if (row.profile <= 0) {
             QOR_LOG(0) << project.id << ": skip SLN without CS";
             continue;
         }
-        const auto section = sections.find(profile);
+        const auto section = sections.find(row.profile);
         if (section == sections.end()) throw std::out_of_range("invalid map<K, T> key");
         if (section->second.size() < 3) {
             QOR_LOG(0) << project.id << ": skip SLN with invalid CS polygon";
@@ -93,15 +94,13 @@ void extrude_line(const ProjectContext& project, const StructuralLine& line,
 // member with a usable section makes one band. Reserving them up front
 // spares the reply's vertex list the copies and fresh pages of growing step
 // by step, which for large models cost as much as the sweep itself.
-std::size_t most_vertices(const std::vector<std::shared_ptr<Entity>>& entities,
-                          const std::map<std::int32_t, Outline>& sections) {
+std::size_t most_vertices(const BeamRows& beams, const std::map<std::int32_t, Outline>& sections) {
     std::size_t count = 0;
-    for (const std::shared_ptr<Entity>& entity : entities) {
-        if (!entity->sln || !entity->sln.value().member) continue;
-        const StructuralLine& line = entity->sln.value();
-        const auto section = sections.find(line.member.value().start.profile);
+    for (const BeamRow& row : beams.rows) {
+        if (!row.member) continue;
+        const auto section = sections.find(row.profile);
         if (section == sections.end() || section->second.size() < 3) continue;
-        for (const geometry::AnyCurve& curve : line.geometry)
+        for (const AxisCurve& curve : curves_of(beams, row))
             if (curve.line) count += 6 * (section->second.size() - 1);
     }
     return count;
@@ -118,18 +117,20 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     QOR_LOG(0) << project.id << ": sections # " << sections.size();
 
     QOR_LOG(0) << project.id << ": load structural lines";
-    const std::vector<std::shared_ptr<Entity>> entities = select_entities(project, structural_line_type);
-    QOR_LOG(0) << project.id << ": entities # " << entities.size();
+    // Only the profiles and axes are decoded: building whole entities cost
+    // more than the sweep.
+    const BeamRows beams = load_beam_rows(project);
+    QOR_LOG(0) << project.id << ": entities # " << beams.rows.size();
 
     std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
-    vertices.reserve(vertices.size() + most_vertices(entities, sections));
+    reserve_output(vertices, most_vertices(beams, sections));
     SweepBuffers buffers;
-    for (const std::shared_ptr<Entity>& entity : entities) {
-        if (!entity->sln) {
+    for (const BeamRow& row : beams.rows) {
+        if (!row.sln) {
             QOR_LOG(0) << project.id << ": skip non-SLN";
             continue;
         }
-        extrude_line(project, entity->sln.value(), sections, buffers, vertices);
+        extrude_line(project, beams, row, sections, buffers, vertices);
     }
     QOR_LOG(0) << project.id << ": created mesh with " << vertices.size() << " vertices.";
 }

@@ -4,6 +4,7 @@
 
 #include "area_rows.h"
 #include "node_table.h"
+#include "output_room.h"
 
 namespace tessarin::model::fea {
 namespace {
@@ -40,7 +41,7 @@ void build_shell(const ProjectContext& project, int area, geometry::Mesh& mesh) 
         if (!triangle) faces.push_back(vertex_of.at(elements.node3[i]));
     }
 
-    mesh.vertices.reserve(mesh.vertices.size() + nodes.size());
+    reserve_output(mesh.vertices, nodes.size());
     for (std::size_t row = 0; row < nodes.size(); ++row)
         mesh.vertices.push_back({nodes.x[row], nodes.y[row], nodes.z[row]});
     mesh.indices.insert(mesh.indices.end(), faces.begin(), faces.end());

@@ -7,6 +7,7 @@
 #include "area_rows.h"
 #include "edge_classification.h"
 #include "node_table.h"
+#include "output_room.h"
 
 namespace tessarin::model::fea {
 namespace {
@@ -33,10 +34,9 @@ std::vector<std::uint32_t> corner_rows(const AreaElements& elements, const NodeT
 // of 1 hides the edge opposite it, the diagonal of a quadrilateral.
 void append_triangles(const AreaNodes& nodes, const std::vector<std::uint32_t>& corners,
                       geometry::Mesh& mesh) {
-    const std::size_t total = mesh.vertices.size() + corners.size();
-    mesh.vertices.reserve(total);
-    mesh.baryo.reserve(mesh.baryo.size() + corners.size());
-    mesh.edge_exclude.reserve(mesh.edge_exclude.size() + corners.size());
+    reserve_output(mesh.vertices, corners.size());
+    reserve_output(mesh.baryo, corners.size());
+    reserve_output(mesh.edge_exclude, corners.size());
     for (std::uint32_t row : corners) mesh.vertices.push_back({nodes.x[row], nodes.y[row], nodes.z[row]});
     for (std::size_t triangle = 0; triangle < corners.size() / 3; ++triangle) {
         mesh.baryo.insert(mesh.baryo.end(), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});

@@ -1,7 +1,5 @@
 #include "tessarin/model/fea/model/entities.h"
 
-#include <span>
-
 #include <Poco/Data/RecordSet.h>
 #include <Poco/Data/Statement.h>
 #include <qor/log/global_log.h>
@@ -17,23 +15,6 @@ using Poco::Data::Keywords::use;
 
 namespace {
 
-// Runs the entity query that select_entities and get_objects share, with its
-// log line, and hands each row's raw record to `row` while the row is current:
-// only one row is held at a time.
-template <typename Row>
-void for_each_entity_raw(const ProjectContext& project, std::optional<int32_t> type, Row row) {
-    if (type) {
-        QOR_LOG(0) << project.id << "select entities which type=" << *type;
-        PreparedStatement select(project.session, "select raw from entity where type = ?");
-        select.bind_all(*type);
-        while (select.next_row()) row(select.column_bytes(0));
-    } else {
-        QOR_LOG(0) << project.id << "select all entities";
-        PreparedStatement select(project.session, "select raw from entity");
-        while (select.next_row()) row(select.column_bytes(0));
-    }
-}
-
 std::optional<int32_t> optional_type(const bond::maybe<int32_t>& type) {
     if (type.is_nothing()) return std::nullopt;
     return type.value();
@@ -41,9 +22,23 @@ std::optional<int32_t> optional_type(const bond::maybe<int32_t>& type) {
 
 }  // namespace
 
+void for_each_entity_record(const ProjectContext& project, std::optional<int32_t> type,
+                            const std::function<void(std::span<const uint8_t>)>& row) {
+    if (type) {
+        QOR_LOG(0) << project.id << "select entities which type=" << *type;
+        PreparedStatement select(project, "select raw from entity where type = ?");
+        select.bind_all(*type);
+        while (select.next_row()) row(select.column_bytes(0));
+    } else {
+        QOR_LOG(0) << project.id << "select all entities";
+        PreparedStatement select(project, "select raw from entity");
+        while (select.next_row()) row(select.column_bytes(0));
+    }
+}
+
 std::vector<std::shared_ptr<Entity>> select_entities(const ProjectContext& project, std::optional<int32_t> type) {
     std::vector<std::shared_ptr<Entity>> entities;
-    for_each_entity_raw(project, type, [&](std::span<const uint8_t> raw) {
+    for_each_entity_record(project, type, [&](std::span<const uint8_t> raw) {
         // Decoded in place: the shared object is the only Entity made per row.
         auto entity = std::make_shared<Entity>();
         bond::read_compact_binary(raw, *entity);
@@ -77,7 +72,7 @@ void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_EN
     std::vector<Entity>& entities = reply.entities;
     entities.clear();
     try {
-        for_each_entity_raw(project, optional_type(request.type), [&](std::span<const uint8_t> raw) {
+        for_each_entity_record(project, optional_type(request.type), [&](std::span<const uint8_t> raw) {
             bond::read_compact_binary(raw, entities.emplace_back());
         });
     } catch (...) {

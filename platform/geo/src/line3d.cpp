@@ -20,14 +20,14 @@ std::unique_ptr<Line3d> Line3d::create(const Point3d& from, const Point3d& to,
   // An overflowing length would leave the line without a direction.
   const double length = from.distanceTo(to);
   if (!(length > shortest) || !std::isfinite(length)) return nullptr;
-  return std::unique_ptr<Line3d>(new Line3d(from, to));
+  return std::unique_ptr<Line3d>(new Line3d(from, to, length));
 }
 
-Line3d::Line3d(const Point3d& from, const Point3d& to)
+Line3d::Line3d(const Point3d& from, const Point3d& to, double length)
     : from_(from),
       to_(to),
-      length_(from.distanceTo(to)),
-      direction_((to - from) * (1.0 / length_)) {}
+      length_(length),
+      direction_((to - from) * (1.0 / length)) {}
 
 void Line3d::approximate(double, std::vector<Point3d>& points) const {
   points.assign({from_, to_});

@@ -4,8 +4,6 @@
 
 namespace qor::geo {
 
-double Vector3d::length() const { return std::hypot(x, y, z); }
-
 bool Vector3d::isParallelTo(const Vector3d& other, double tolerance) const {
   const double a_length = length();
   const double b_length = other.length();
@@ -22,26 +20,6 @@ bool Vector3d::isParallelTo(const Vector3d& other, double tolerance) const {
   const double angle = std::atan2(crossProduct(a, b).length(),
                                   std::abs(dotProduct(a, b)));
   return angle <= tolerance;
-}
-
-Vector3d Vector3d::operator+(const Vector3d& other) const {
-  return {x + other.x, y + other.y, z + other.z};
-}
-
-Vector3d Vector3d::operator-(const Vector3d& other) const {
-  return {x - other.x, y - other.y, z - other.z};
-}
-
-Vector3d Vector3d::operator*(double factor) const {
-  return {x * factor, y * factor, z * factor};
-}
-
-double dotProduct(const Vector3d& a, const Vector3d& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector3d crossProduct(const Vector3d& a, const Vector3d& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 }  // namespace qor::geo

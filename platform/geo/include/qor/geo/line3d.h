@@ -34,7 +34,7 @@ class Line3d final : public Curve3d {
                 int side) const override;
 
  private:
-  Line3d(const Point3d& from, const Point3d& to);
+  Line3d(const Point3d& from, const Point3d& to, double length);
 
   Point3d from_;
   Point3d to_;

@@ -1,4 +1,4 @@
-// A position in model space.
+// A position in model space. Its arithmetic is inline, as Vector3d's is.
 #pragma once
 
 #include "qor/geo/vector3d.h"
@@ -12,14 +12,18 @@ class Point3d {
   Point3d() = default;
   Point3d(double x, double y, double z) : x(x), y(y), z(z) {}
 
-  double distanceTo(const Point3d& other) const;
+  double distanceTo(const Point3d& other) const { return (*this - other).length(); }
 
-  // Replaces this point by its image under `xform`.
-  void transform(const Xform& xform);
+  // Replaces this point by its image under `xform` (defined in xform.h).
+  inline void transform(const Xform& xform);
 
   // The vector that leads from `other` to this point.
-  Vector3d operator-(const Point3d& other) const;
-  Point3d operator+(const Vector3d& offset) const;
+  Vector3d operator-(const Point3d& other) const {
+    return {x - other.x, y - other.y, z - other.z};
+  }
+  Point3d operator+(const Vector3d& offset) const {
+    return {x + offset.x, y + offset.y, z + offset.z};
+  }
 
   double x = 0.0;
   double y = 0.0;

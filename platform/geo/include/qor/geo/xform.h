@@ -29,4 +29,17 @@ class Xform {
   double m_[3][4];
 };
 
+inline void Point3d::transform(const Xform& xform) {
+  const auto& m = xform.m_;
+  const double local[3] = {x, y, z};
+  double image[3];
+  for (int row = 0; row < 3; ++row) {
+    image[row] = m[row][0] * local[0] + m[row][1] * local[1] +
+                 m[row][2] * local[2] + m[row][3];
+  }
+  x = image[0];
+  y = image[1];
+  z = image[2];
+}
+
 }  // namespace qor::geo

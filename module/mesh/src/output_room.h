@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace tessarin::model::fea {
+
+// Asks the kernel to back the whole 2 MiB pages inside [start, start + bytes)
+// with huge pages. Only a hint: where it is refused, nothing changes.
+void advise_huge_pages(void* start, std::size_t bytes);
+
+// Reserves room for `more` elements beyond the current ones. A mesh reply can
+// be tens of megabytes written once; faulting fresh room in 4 KiB at a time
+// cost as much as computing what goes into it, so large room is advised for
+// huge pages before it is first touched.
+template <typename T>
+void reserve_output(std::vector<T>& items, std::size_t more) {
+    items.reserve(items.size() + more);
+    advise_huge_pages(items.data() + items.size(), (items.capacity() - items.size()) * sizeof(T));
+}
+
+}  // namespace tessarin::model::fea
