@@ -40,6 +40,27 @@ TEST(Vector3dTest, IsParallelTo) {
   }
 }
 
+// The fast root must hand over to hypot where squaring leaves the range.
+TEST(Vector3dTest, LengthAtTheEdgesOfTheRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    Vector3d v;
+    double length;
+  } cases[] = {
+      {"ordinary", {3, 4, 12}, 13},
+      {"zero", {0, 0, 0}, 0},
+      {"squares overflow", {3e300, 4e300, 0}, 5e300},
+      {"squares underflow", {3e-300, 0, 4e-300}, 5e-300},
+      {"below the normal range", {0, 3e-320, 4e-320}, 5e-320},
+      {"infinite", {inf, 1, 0}, inf},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(c.v.length(), c.length) << c.name;
+  }
+  EXPECT_TRUE(std::isnan(Vector3d(std::nan(""), 0, 0).length()));
+}
+
 TEST(Vector3dTest, CrossProductIsRightHanded) {
   const Vector3d z = crossProduct({1, 0, 0}, {0, 1, 0});
   EXPECT_DOUBLE_EQ(z.x, 0);

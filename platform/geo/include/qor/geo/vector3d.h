@@ -45,6 +45,11 @@ inline double Vector3d::length() const {
       squares <= std::numeric_limits<double>::max()) [[likely]] {
     return std::sqrt(squares);
   }
+  // The three-argument hypot rescales by the largest component, which turns
+  // an infinite one into NaN.
+  if (std::isinf(x) || std::isinf(y) || std::isinf(z)) {
+    return std::numeric_limits<double>::infinity();
+  }
   return std::hypot(x, y, z);
 }
 
