@@ -92,7 +92,18 @@ int main(int argc, char** argv) {
   row("sink keeping the record", lines, [&] { core->add_sink(keeping); },
       [&] { core->remove_sink(keeping); });
 
-  row("line filtered out by level", lines,
+  row("line below the threshold", lines,
+      [&] {
+        core->add_sink(keeping);
+        qor::log::set_threshold(qor::log::error);
+      },
+      [&] {
+        qor::log::set_threshold(qor::log::info);
+        core->reset_filter();
+        core->remove_sink(keeping);
+      });
+
+  row("line filtered out by the core", lines,
       [&] {
         core->add_sink(keeping);
         core->set_filter(boost::log::expressions::attr<qor::log::severity_level>(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <boost/log/core.hpp>
+#include <qor/log/global_log.h>
 #include <qor/log/sinks.h>
 
 #include "raw_sqlite.h"
@@ -141,6 +142,7 @@ void log_at_warning() {
     static std::ostream nowhere(nullptr);
     boost::log::core::get()->remove_all_sinks();
     qor::log::add_console_sink(qor::log::warning, nowhere);
+    qor::log::set_threshold(qor::log::warning);
 }
 
 std::shared_ptr<ScratchProject> project_with_entities(int count) {

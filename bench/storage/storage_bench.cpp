@@ -1,5 +1,6 @@
-// The bulk storage operations beside their anchors, each figure from a child
-// process of its own (see child_measurement.h), one table row per operation:
+// The bulk storage operations beside their anchors, each figure the fastest of
+// three runs in child processes of their own (see child_measurement.h), one
+// table row per operation:
 //
 //   writes  against raw sqlite3 inserting the same rows (the same raw bytes,
 //           encoded before the clock starts) with one reused prepared
@@ -33,9 +34,19 @@ namespace {
 
 using namespace storage_bench;
 
+// Single runs on a shared host moved by up to half, the short ones most: the
+// anchor and the operation take turns, and each keeps its fastest run.
+constexpr int kTurns = 3;
+
+Measurement faster(const Measurement& a, const Measurement& b) { return b.seconds < a.seconds ? b : a; }
+
 void print_row(const Case& c) {
     Measurement anchor = measure_in_child(c.anchor);
     Measurement operation = measure_in_child(c.operation);
+    for (int turn = 1; turn < kTurns; ++turn) {
+        anchor = faster(anchor, measure_in_child(c.anchor));
+        operation = faster(operation, measure_in_child(c.operation));
+    }
     std::printf("%-52s %9.3f %9.3f %6.2f %5.1f   %7.1f %7.1f   %7.1f %7.1f\n", c.name.c_str(), anchor.seconds,
                 operation.seconds, anchor.seconds / operation.seconds, c.goal, anchor.peak_mib, anchor.held_mib,
                 operation.peak_mib, operation.held_mib);

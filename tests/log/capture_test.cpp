@@ -113,6 +113,24 @@ TEST(CaptureTest, NothingIsFormattedForRecordsTheCoreRefuses) {
   EXPECT_EQ(log.lines(), (std::vector<captured_line>{{error, "counted"}}));
 }
 
+TEST(CaptureTest, ThresholdRefusesLowerLinesOfEveryKind) {
+  capture log;
+  int count = 0;
+
+  set_threshold(warning);
+  QOR_LOG(0) << Counted{&count};
+  BOOST_LOG_SEV(get_global_log(), info) << L"plain info";
+  QOR_LOG(1) << "warning";
+  BOOST_LOG_SEV(get_global_log(), error) << L"plain error";
+  set_threshold(info);
+  QOR_LOG(0) << Counted{&count};
+  boost::log::core::get()->reset_filter();
+
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(log.lines(), (std::vector<captured_line>{
+                             {warning, "warning"}, {error, "plain error"}, {info, "counted"}}));
+}
+
 TEST(CaptureTest, KeepsEachThreadsLinesInOrder) {
   constexpr int kThreads = 4;
   constexpr int kLines = 200;

@@ -38,8 +38,9 @@ thread_local thread_buffer t_buffer;
 
 }  // namespace
 
-line::line(severity_level level)
-    : record_(get_global_log().open_record(boost::log::keywords::severity = level)) {
+line::line(severity_level level) {
+  if (level < detail::threshold()) return;
+  record_ = get_global_log().open_record(boost::log::keywords::severity = level);
   if (!record_) return;
   // The logger keeps the severity per thread and the record reads it from
   // there until it is pushed, so a line written while this one's operands are

@@ -53,6 +53,7 @@ int run(const ServerSettings& settings) {
   block_shutdown_signals();
   const auto console = qor::log::add_console_sink(settings.log_level, std::clog);
   if (settings.log_file) qor::log::add_file_sink(settings.log_level, *settings.log_file);
+  qor::log::set_threshold(settings.log_level);
 
   std::filesystem::create_directories(settings.projects_folder);
   const auto projects = std::filesystem::canonical(settings.projects_folder);

@@ -27,6 +27,19 @@ using logger_type = boost::log::sources::wseverity_logger_mt<severity_level>;
 
 logger_type& get_global_log();
 
+// Lets the logging core take only records of at least `lowest` severity;
+// records without a severity, from other loggers, still pass. QOR_LOG refuses
+// a line below it with one comparison, where a line refused by the sinks'
+// filters costs a pass through the core: a server that logs at warning writes
+// millions of info lines it never shows. For that to agree with the core, its
+// filter is set only here. Until this is called every severity is taken.
+void set_threshold(severity_level lowest);
+
+namespace detail {
+// The severity most recently passed to set_threshold, or the lowest int.
+int threshold() noexcept;
+}  // namespace detail
+
 }  // namespace qor::log
 
 // The loop body runs at most once: push() empties the line. A statement that
