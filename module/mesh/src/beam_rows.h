@@ -8,9 +8,10 @@
 
 namespace tessarin::model::fea {
 
-// One straight-or-not curve record of a structural line's axis.
+// One curve record of a structural line's axis; only a straight line carries
+// its end points here.
 struct AxisCurve {
-    bool line = false;  // false for any curve other than a straight line
+    bool line = false;
     geometry::Point3d from;
     geometry::Point3d to;
 };
