@@ -2,9 +2,9 @@
 // the same two statements run the same way (one row per execution) reading
 // the same rows, without decoding or sweeping anything. Members run in all
 // directions, every tenth vertical, over 50 rectangular sections.
-// Prints the best of several runs and the ratio mesh / anchor.
+// Prints the best of several alternating runs and the ratio mesh / anchor.
 //
-//   beam_mesh_bench [runs]     (default 3)
+//   beam_mesh_bench [runs]     (default 9)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -118,20 +118,16 @@ std::size_t read_rows(Poco::Data::Session& session) {
     return bytes;
 }
 
-double best_seconds(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+double seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     Poco::Data::SQLite::Connector::registerConnector();
     const auto dir = std::filesystem::temp_directory_path() / ("beam_mesh_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -150,12 +146,18 @@ int main(int argc, char** argv) {
         const std::string project_name = "frame";
         const ProjectContext project{id, filename, project_name, session};
         std::size_t vertices = 0;
-        const double anchor = best_seconds(runs, [&] { read_rows(session); });
-        const double mesh = best_seconds(runs, [&] {
-            MeshQueryResponse reply;
-            get_mesh_for_beams(project, MeshQuery{"", 2}, reply);
-            vertices = reply.mesh.vertices.size();
-        });
+        // The host's speed drifts within seconds, so the two take turns and
+        // each keeps its fastest run.
+        double anchor = 1e300;
+        double mesh = 1e300;
+        for (int run = 0; run < runs; ++run) {
+            anchor = std::min(anchor, seconds([&] { read_rows(session); }));
+            mesh = std::min(mesh, seconds([&] {
+                                MeshQueryResponse reply;
+                                get_mesh_for_beams(project, MeshQuery{"", 2}, reply);
+                                vertices = reply.mesh.vertices.size();
+                            }));
+        }
         std::printf("%-10s %11s %11s %13s %7s\n", "members", "vertices", "anchor [s]", "beam mesh [s]", "ratio");
         std::printf("%-10d %11zu %11.3f %13.3f %7.2f\n", member_count, vertices, anchor, mesh, mesh / anchor);
     }
