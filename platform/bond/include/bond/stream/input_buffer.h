@@ -17,15 +17,18 @@ class InputBuffer {
  public:
   InputBuffer() = default;
   InputBuffer(const void* data, uint32_t length)
-      : data_(static_cast<const uint8_t*>(data)), length_(length) {}
+      : data_(static_cast<const uint8_t*>(data)), cursor_(data_), end_(data_ + length) {}
   explicit InputBuffer(std::span<const uint8_t> bytes)
       : InputBuffer(bytes.data(), CheckedLength(bytes.size())) {}
   explicit InputBuffer(const blob& bytes)
-      : owner_(bytes), data_(bytes.data()), length_(bytes.size()) {}
+      : owner_(bytes), data_(bytes.data()), cursor_(data_), end_(data_ + bytes.size()) {}
 
+  // Reads go through a cursor rather than an index: nearly every value is
+  // read a byte at a time, and the index form added a load and an add to the
+  // chain that each read waits on.
   uint8_t ReadByte() {
-    if (position_ == length_) [[unlikely]] Fail(1);
-    return data_[position_++];
+    if (cursor_ == end_) [[unlikely]] Fail(1);
+    return *cursor_++;
   }
 
   void Read(void* out, uint32_t count) {
@@ -34,34 +37,34 @@ class InputBuffer {
 
   // Returns the next `count` bytes and moves past them.
   const uint8_t* Take(uint32_t count) {
-    if (count > length_ - position_) [[unlikely]] Fail(count);
-    const uint8_t* at = data_ + position_;
-    position_ += count;
+    if (count > remaining()) [[unlikely]] Fail(count);
+    const uint8_t* at = cursor_;
+    cursor_ += count;
     return at;
   }
 
   void Skip(uint32_t count) { Take(count); }
 
-  uint32_t position() const { return position_; }
-  uint32_t length() const { return length_; }
-  uint32_t remaining() const { return length_ - position_; }
-  const uint8_t* current() const { return data_ + position_; }
+  uint32_t position() const { return uint32_t(cursor_ - data_); }
+  uint32_t length() const { return uint32_t(end_ - data_); }
+  uint32_t remaining() const { return uint32_t(end_ - cursor_); }
+  const uint8_t* current() const { return cursor_; }
   const uint8_t* data() const { return data_; }
-  bool AtEnd() const { return position_ == length_; }
+  bool AtEnd() const { return cursor_ == end_; }
 
   // The bytes in [from, position()), shared with the source blob if there is
   // one, copied otherwise.
   blob Slice(uint32_t from) const {
-    if (owner_.data() == data_ && data_ != nullptr) return owner_.range(from, position_ - from);
-    return blob(data_ + from, position_ - from);
+    if (owner_.data() == data_ && data_ != nullptr) return owner_.range(from, position() - from);
+    return blob(data_ + from, position() - from);
   }
 
   // Out of line and cold: the bounds tests on the hot paths stay a compare
   // and a branch.
   [[noreturn, gnu::noinline, gnu::cold]] void Fail(uint64_t requested) const {
     throw StreamException("Read out of bounds: " + std::to_string(requested) +
-                          " bytes requested at offset " + std::to_string(position_) +
-                          ", buffer length " + std::to_string(length_));
+                          " bytes requested at offset " + std::to_string(position()) +
+                          ", buffer length " + std::to_string(length()));
   }
 
  private:
@@ -72,8 +75,8 @@ class InputBuffer {
 
   blob owner_;
   const uint8_t* data_ = nullptr;
-  uint32_t length_ = 0;
-  uint32_t position_ = 0;
+  const uint8_t* cursor_ = nullptr;
+  const uint8_t* end_ = nullptr;
 };
 
 }  // namespace bond
