@@ -56,6 +56,25 @@ TEST(XformTest, FrameScalesAxesToUnitLength) {
               0, 0, 4);
 }
 
+TEST(XformTest, MovedFrameIsTheFrameBuiltAtTheNewOrigin) {
+  // Bit for bit: a sweep moves one frame along a straight member instead of
+  // building a frame per ring, and the mesh must not change by it.
+  const Vector3d first(0.3, -1.7, 0.9);
+  const Vector3d second = crossProduct(first, {0, 0, 1});
+  const Vector3d third = crossProduct(first, second);
+  Xform moved = Xform::frame({1, 2, 3}, first, second, third);
+  const Point3d origin(-4.25, 1e6 / 3, 0.1);
+  moved.setOrigin(origin);
+  const Xform built = Xform::frame(origin, first, second, third);
+
+  for (const Point3d& local : {Point3d(0, 0, 0), Point3d(0.1, -0.35, 0.7), Point3d(3, 1e-9, -2e5)}) {
+    const Point3d a = transformed(local, moved), b = transformed(local, built);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
+  }
+}
+
 TEST(XformTest, FrameRejectsAxesWithoutDirection) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_THROW(Xform::frame({0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}),

@@ -63,7 +63,7 @@ TEST(SectionOutline, Cleaning) {
 
 Outline ring_of(const Outline& outline, const Point3d& origin, const Vector3d& tangent) {
     Outline ring = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}};
-    section_ring(outline, origin, tangent, ring);
+    place_ring(outline, section_frame(origin, tangent), ring);
     return ring;
 }
 

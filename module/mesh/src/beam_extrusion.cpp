@@ -1,8 +1,7 @@
 #include "tessarin/model/fea/mesh/beam_extrusion.h"
 
 #include <cmath>
-
-#include <qor/geo/xform.h>
+#include <iterator>
 
 namespace tessarin::model::fea {
 namespace {
@@ -26,32 +25,29 @@ geometry::Point3d vertex(const qor::geo::Point3d& point) {
 
 }  // namespace
 
-void section_ring(const Outline& outline, const qor::geo::Point3d& origin, const qor::geo::Vector3d& tangent,
-                  Outline& ring) {
+qor::geo::Xform section_frame(const qor::geo::Point3d& origin, const qor::geo::Vector3d& tangent) {
     // Global Z cannot give a side direction for a member that runs along it.
     const qor::geo::Vector3d reference =
         is_vertical(tangent) ? qor::geo::Vector3d(1.0, 0.0, 0.0) : qor::geo::Vector3d(0.0, 0.0, 1.0);
     const qor::geo::Vector3d side = qor::geo::crossProduct(tangent, reference);
     const qor::geo::Vector3d up = qor::geo::crossProduct(tangent, side);
-    const qor::geo::Xform frame = qor::geo::Xform::frame(origin, tangent, side, up);
+    return qor::geo::Xform::frame(origin, tangent, side, up);
+}
 
+void place_ring(const Outline& outline, const qor::geo::Xform& frame, Outline& ring) {
     ring.assign(outline.begin(), outline.end());
     for (qor::geo::Point3d& point : ring) point.transform(frame);
 }
 
 void join_rings(const Outline& from, const Outline& to, std::vector<geometry::Point3d>& vertices) {
-    if (from.size() < 2) return;
-    // Sized once and filled in place: this runs for every member of a model.
-    const std::size_t start = vertices.size();
-    vertices.resize(start + 6 * (from.size() - 1));
-    geometry::Point3d* out = vertices.data() + start;
+    // Each pair of triangles goes in as one block: sizing the list first
+    // wrote every vertex twice, once as zero, and appending one by one paid
+    // a call and a capacity test per vertex.
     for (std::size_t k = 0; k + 1 < from.size(); ++k) {
-        *out++ = vertex(from[k]);
-        *out++ = vertex(to[k]);
-        *out++ = vertex(to[k + 1]);
-        *out++ = vertex(to[k + 1]);
-        *out++ = vertex(from[k + 1]);
-        *out++ = vertex(from[k]);
+        const geometry::Point3d a = vertex(from[k]), b = vertex(to[k]);
+        const geometry::Point3d c = vertex(to[k + 1]), d = vertex(from[k + 1]);
+        const geometry::Point3d band[] = {a, b, c, c, d, a};
+        vertices.insert(vertices.end(), std::begin(band), std::end(band));
     }
 }
 

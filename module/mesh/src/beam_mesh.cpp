@@ -22,6 +22,10 @@ constexpr double approximation_tolerance = 0.0005;
 
 qor::geo::Point3d geo_point(const geometry::Point3d& point) { return {point.x, point.y, point.z}; }
 
+bool same_vector(const qor::geo::Vector3d& a, const qor::geo::Vector3d& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 // Storage reused from one curve to the next, so that sweeping a curve
 // allocates nothing once it has grown.
 struct SweepBuffers {
@@ -49,6 +53,8 @@ void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const 
 
     std::vector<Outline>& rings = buffers.rings;
     if (rings.size() < points.size()) rings.resize(points.size());
+    qor::geo::Xform frame;
+    qor::geo::Vector3d framed_tangent;
     for (std::size_t i = 0; i < points.size(); ++i) {
         double parameter = 0.0;
         double distance = 0.0;
@@ -56,7 +62,15 @@ void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const 
         qor::geo::Point3d on_axis;
         qor::geo::Vector3d tangent;
         axis->evaluate(parameter, on_axis, tangent, 0);
-        section_ring(outline, points[i], tangent, rings[i]);
+        // A frame turns by its tangent alone, and a straight axis has one
+        // tangent: its later rings only move the first one's frame.
+        if (i > 0 && same_vector(tangent, framed_tangent)) {
+            frame.setOrigin(points[i]);
+        } else {
+            frame = section_frame(points[i], tangent);
+            framed_tangent = tangent;
+        }
+        place_ring(outline, frame, rings[i]);
     }
 
     // Rings pair up as the two ends of one band; an odd last ring has no
@@ -68,9 +82,22 @@ std::span<const AxisCurve> curves_of(const BeamRows& beams, const BeamRow& row) 
     return std::span(beams.curves).subspan(row.first_curve, row.curve_count);
 }
 
-void extrude_line(const ProjectContext& project, const BeamRows& beams, const BeamRow& row,
-                  const std::map<std::int32_t, Outline>& sections, SweepBuffers& buffers,
-                  std::vector<geometry::Point3d>& vertices) {
+// The section outline of each row's member, looked up once for both passes
+// over the rows; null where the row has no member or no positive profile,
+// or where the table lacks the profile.
+std::vector<const Outline*> member_sections(const BeamRows& beams, const std::map<std::int32_t, Outline>& sections) {
+    std::vector<const Outline*> outlines(beams.rows.size(), nullptr);
+    for (std::size_t i = 0; i < beams.rows.size(); ++i) {
+        const BeamRow& row = beams.rows[i];
+        if (!row.member || row.profile <= 0) continue;
+        const auto section = sections.find(row.profile);
+        if (section != sections.end()) outlines[i] = &section->second;
+    }
+    return outlines;
+}
+
+void extrude_line(const ProjectContext& project, const BeamRows& beams, const BeamRow& row, const Outline* outline,
+                  SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
     for (const AxisCurve& curve : curves_of(beams, row)) {
         if (!row.member) {
             QOR_LOG(0) << project.id << ": skip SLN without member";
@@ -80,13 +107,12 @@ void extrude_line(const ProjectContext& project, const BeamRows& beams, const Be
             QOR_LOG(0) << project.id << ": skip SLN without CS";
             continue;
         }
-        const auto section = sections.find(row.profile);
-        if (section == sections.end()) throw std::out_of_range("invalid map<K, T> key");
-        if (section->second.size() < 3) {
+        if (outline == nullptr) throw std::out_of_range("invalid map<K, T> key");
+        if (outline->size() < 3) {
             QOR_LOG(0) << project.id << ": skip SLN with invalid CS polygon";
             continue;
         }
-        extrude_curve(project, curve, section->second, buffers, vertices);
+        extrude_curve(project, curve, *outline, buffers, vertices);
     }
 }
 
@@ -94,14 +120,13 @@ void extrude_line(const ProjectContext& project, const BeamRows& beams, const Be
 // member with a usable section makes one band. Reserving them up front
 // spares the reply's vertex list the copies and fresh pages of growing step
 // by step, which for large models cost as much as the sweep itself.
-std::size_t most_vertices(const BeamRows& beams, const std::map<std::int32_t, Outline>& sections) {
+std::size_t most_vertices(const BeamRows& beams, const std::vector<const Outline*>& outlines) {
     std::size_t count = 0;
-    for (const BeamRow& row : beams.rows) {
-        if (!row.member) continue;
-        const auto section = sections.find(row.profile);
-        if (section == sections.end() || section->second.size() < 3) continue;
-        for (const AxisCurve& curve : curves_of(beams, row))
-            if (curve.line) count += 6 * (section->second.size() - 1);
+    for (std::size_t i = 0; i < beams.rows.size(); ++i) {
+        const Outline* outline = outlines[i];
+        if (outline == nullptr || outline->size() < 3) continue;
+        for (const AxisCurve& curve : curves_of(beams, beams.rows[i]))
+            if (curve.line) count += 6 * (outline->size() - 1);
     }
     return count;
 }
@@ -122,15 +147,16 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     const BeamRows beams = load_beam_rows(project);
     QOR_LOG(0) << project.id << ": entities # " << beams.rows.size();
 
+    const std::vector<const Outline*> outlines = member_sections(beams, sections);
     std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
-    reserve_output(vertices, most_vertices(beams, sections));
+    reserve_output(vertices, most_vertices(beams, outlines));
     SweepBuffers buffers;
-    for (const BeamRow& row : beams.rows) {
-        if (!row.sln) {
+    for (std::size_t i = 0; i < beams.rows.size(); ++i) {
+        if (!beams.rows[i].sln) {
             QOR_LOG(0) << project.id << ": skip non-SLN";
             continue;
         }
-        extrude_line(project, beams, row, sections, buffers, vertices);
+        extrude_line(project, beams, beams.rows[i], outlines[i], buffers, vertices);
     }
     QOR_LOG(0) << project.id << ": created mesh with " << vertices.size() << " vertices.";
 }

@@ -21,6 +21,15 @@ class Xform {
   static Xform frame(const Point3d& origin, const Vector3d& first,
                      const Vector3d& second, const Vector3d& third);
 
+  // Makes the transform carry the local origin to `origin`, keeping its
+  // linear part: a frame moved this way is the frame built at `origin` from
+  // the same axes, bit for bit, without normalising them again.
+  void setOrigin(const Point3d& origin) {
+    m_[0][3] = origin.x;
+    m_[1][3] = origin.y;
+    m_[2][3] = origin.z;
+  }
+
  private:
   friend class Point3d;
 
@@ -30,16 +39,14 @@ class Xform {
 };
 
 inline void Point3d::transform(const Xform& xform) {
+  // Spelled out in scalars: gathered in a small array, the image went through
+  // the stack and was read back wider than it was written, a stall that cost
+  // more than the arithmetic.
   const auto& m = xform.m_;
-  const double local[3] = {x, y, z};
-  double image[3];
-  for (int row = 0; row < 3; ++row) {
-    image[row] = m[row][0] * local[0] + m[row][1] * local[1] +
-                 m[row][2] * local[2] + m[row][3];
-  }
-  x = image[0];
-  y = image[1];
-  z = image[2];
+  const double local_x = x, local_y = y, local_z = z;
+  x = m[0][0] * local_x + m[0][1] * local_y + m[0][2] * local_z + m[0][3];
+  y = m[1][0] * local_x + m[1][1] * local_y + m[1][2] * local_z + m[1][3];
+  z = m[2][0] * local_x + m[2][1] * local_y + m[2][2] * local_z + m[2][3];
 }
 
 }  // namespace qor::geo
