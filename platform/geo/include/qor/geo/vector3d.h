@@ -45,6 +45,9 @@ inline double Vector3d::length() const {
       squares <= std::numeric_limits<double>::max()) [[likely]] {
     return std::sqrt(squares);
   }
+  // The zero vector is common (the distance of a point on a curve from its
+  // own image) and needs no rescaling.
+  if (x == 0.0 && y == 0.0 && z == 0.0) return 0.0;
   // The three-argument hypot rescales by the largest component, which turns
   // an infinite one into NaN.
   if (std::isinf(x) || std::isinf(y) || std::isinf(z)) {
