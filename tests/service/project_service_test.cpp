@@ -3,6 +3,7 @@
 // and the reset routine behind `clear`.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <typeinfo>
@@ -95,6 +96,22 @@ TEST(ProjectService, FileThatCannotBeOpenedLeavesNoServiceBehind) {
     test::TempDir dir;
     EXPECT_ANY_THROW(Project_Service_Impl(0, dir / "missing/a.db"));
     EXPECT_NO_THROW(Project_Service_Impl(0, dir / "a.db"));  // the id was given back
+}
+
+// A new file whose initialisation fails must not stay behind: opened again,
+// it would be taken as an existing project without its tables.
+TEST(ProjectService, NewFileWhoseInitialisationFailsIsRemoved) {
+    test::TempDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir / "new.db");
+    // A folder where the rollback journal goes: the first write cannot begin.
+    std::filesystem::create_directory(file.string() + "-journal");
+
+    EXPECT_ANY_THROW(Project_Service_Impl(0, file.string()));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    std::filesystem::remove(file.string() + "-journal");
+    Project_Service_Impl service(0, file.string());
+    EXPECT_EQ(names_of(*service.session, "table").size(), 17u);
 }
 
 // The service does not wait out the login timeout for a folder that does not

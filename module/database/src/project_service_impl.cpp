@@ -60,7 +60,25 @@ Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string&
     *session << "PRAGMA foreign_keys = true", now;
     QOR_LOG(0) << filename << ": exists=" << (existed ? 1 : 0);
 
-    if (!existed) reset_database(std::nullopt);
+    if (!existed) initialise_new_file();
+}
+
+void Project_Service_Impl::initialise_new_file() {
+    try {
+        reset_database(std::nullopt);
+    } catch (...) {
+        // Left behind, the file would be opened later as an existing project
+        // without its tables. It is ours to remove: opening created it.
+        try {
+            statements_.clear();
+            session->close();
+        } catch (...) {
+            // The failure that matters is the one being passed on.
+        }
+        std::error_code kept;
+        std::filesystem::remove(filename, kept);
+        throw;
+    }
 }
 
 void Project_Service_Impl::reset_database(const std::optional<ClearProjectRequest>& request) {

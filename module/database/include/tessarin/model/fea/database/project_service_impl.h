@@ -79,6 +79,10 @@ public:
     std::unique_ptr<Poco::Data::Session> session;
 
 private:
+    // reset_database for the file the constructor created, which it removes
+    // again when that fails.
+    void initialise_new_file();
+
     ProjectContext context() { return {instance_id_, filename, project_name, *session, &statements_}; }
 
     // Log lines and operations need the id as a string that outlives them;
