@@ -221,14 +221,24 @@ TEST(BeamMesh, DefectsLeaveOutOnlyTheirCurve) {
 TEST(BeamMesh, ProfileWithoutStoredSectionEndsTheCall) {
     BeamProject beams;
     beams.add_section(1, closed_rectangle);
-    beams.add_entity(member(9, {straight(point(0, 0, 0), point(4, 0, 0))}));
+    const auto x_axis = straight(point(0, 0, 0), point(4, 0, 0));
+    // The failure comes where the sweep reaches the first curve that needs
+    // the section: after the lines of the rows before it, and not for a
+    // line without curves.
+    beams.add_entity(member(std::nullopt, {x_axis}));
+    beams.add_entity(member(9, {}));
+    beams.add_entity(member(9, {x_axis}));
+    beams.add_entity(member(std::nullopt, {x_axis}));
     EXPECT_THROW(
         try { draw(beams); } catch (const std::out_of_range& error) {
             EXPECT_STREQ(error.what(), "invalid map<K, T> key");
             throw;
         },
         std::out_of_range);
-    EXPECT_EQ(beams.log.texts().back(), beams.id(": entities # 1"));
+    const std::vector<std::string> log = beams.log.texts();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], beams.id(": entities # 4"));
+    EXPECT_EQ(log.back(), beams.id(": skip SLN without member"));
 }
 
 TEST(BeamMesh, UndecodableSectionEndsTheCall) {
