@@ -10,6 +10,7 @@ packages=(
   libboost-log-dev libboost-filesystem-dev libboost-program-options-dev
   libprotobuf-dev protobuf-compiler
   chromium
+  calculix-ccx
 )
 
 missing=()

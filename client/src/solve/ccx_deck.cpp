@@ -42,8 +42,11 @@ void write_elements(std::ostringstream& deck, const AnalysisModel& model, const 
     deck << "*ELEMENT, TYPE=B31, ELSET=" << set << "\n";
     for (std::size_t b : beams) {
       const auto& beam = model.beams[b];
-      deck << numbers.first_half(b) << ", " << numbers.node(beam.start) << ", " << numbers.midpoint(b) << "\n"
-           << numbers.first_half(b) + 1 << ", " << numbers.midpoint(b) << ", " << numbers.node(beam.end) << "\n";
+      for (int k = 0; k < beam_parts; ++k) {
+        const int from = k == 0 ? numbers.node(beam.start) : numbers.inner(b, k);
+        const int to = k + 1 == beam_parts ? numbers.node(beam.end) : numbers.inner(b, k + 1);
+        deck << numbers.part(b, k) << ", " << from << ", " << to << "\n";
+      }
     }
     const AnalysisBeam& first = model.beams[beams.front()];
     write_material(deck, "M" + set, model.materials[first.material], 1.0 / (first.width * first.height));
@@ -89,8 +92,7 @@ void write_step(std::ostringstream& deck, const AnalysisModel& model, const Deck
   }
   deck << "*DLOAD, OP=NEW\n";
   for (std::size_t b = 0; b < model.beams.size(); ++b) {
-    write_gravity(deck, numbers.first_half(b), lc.beam_loads[b]);
-    write_gravity(deck, numbers.first_half(b) + 1, lc.beam_loads[b]);
+    for (int k = 0; k < beam_parts; ++k) write_gravity(deck, numbers.part(b, k), lc.beam_loads[b]);
   }
   for (std::size_t q = 0; q < model.shells.size(); ++q) write_gravity(deck, numbers.shell(q), lc.shell_loads[q]);
   if (output == DeckOutput::expanded_nodes) deck << "*NODE FILE, OUTPUT=3D\nU, RF\n";
@@ -107,9 +109,9 @@ std::string ccx_deck(const AnalysisModel& model, DeckOutput output) {
   for (std::size_t n = 0; n < model.nodes.size(); ++n)
     deck << numbers.node(n) << ", " << triple(model.nodes[n].position) << "\n";
   for (std::size_t b = 0; b < model.beams.size(); ++b) {
-    const auto& beam = model.beams[b];
-    const Vec3 middle = 0.5 * (model.nodes[beam.start].position + model.nodes[beam.end].position);
-    deck << numbers.midpoint(b) << ", " << triple(middle) << "\n";
+    const Vec3 start = model.nodes[model.beams[b].start].position, end = model.nodes[model.beams[b].end].position;
+    for (int k = 1; k < beam_parts; ++k)
+      deck << numbers.inner(b, k) << ", " << triple(start + (static_cast<double>(k) / beam_parts) * (end - start)) << "\n";
   }
   write_elements(deck, model, numbers);
 

@@ -1,5 +1,7 @@
 #include "node_motions.h"
 
+#include "ccx_deck.h"
+
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -9,7 +11,7 @@ namespace feasolve {
 namespace {
 
 // Finds, for each solid node, the original node it was made from: the
-// nearest original node or beam midpoint, which is never farther than half
+// nearest original node or inner beam node, which is never farther than half
 // the diagonal of a section or half a shell's thickness.
 class NearestOwner {
  public:
@@ -88,6 +90,48 @@ Vec3 solve(std::array<std::array<double, 3>, 3> a, Vec3 b) {
   return {x[0], x[1], x[2]};
 }
 
+// The share of a quad's uniform load that its corner `k` carries: the
+// integral of its bilinear shape function, by 2 x 2 Gauss points (exact).
+double corner_share(const AnalysisModel& model, const AnalysisShell& shell, int k) {
+  const double g = 1 / std::sqrt(3.0);
+  const double corner_xi[4] = {-1, 1, 1, -1}, corner_eta[4] = {-1, -1, 1, 1};
+  double share = 0;
+  for (double xi : {-g, g}) {
+    for (double eta : {-g, g}) {
+      Vec3 d_xi, d_eta;
+      for (int c = 0; c < 4; ++c) {
+        const Vec3 p = model.nodes[shell.nodes[c]].position;
+        d_xi = d_xi + (0.25 * corner_xi[c] * (1 + corner_eta[c] * eta)) * p;
+        d_eta = d_eta + (0.25 * corner_eta[c] * (1 + corner_xi[c] * xi)) * p;
+      }
+      share += 0.25 * (1 + corner_xi[k] * xi) * (1 + corner_eta[k] * eta) * length(cross(d_xi, d_eta));
+    }
+  }
+  return share;
+}
+
+// What the load case puts on each node directly. The solver's reaction
+// forces include it (they are the element forces at the held node), so it
+// is taken off to leave what the support carries.
+std::vector<NodalLoad> loads_on_nodes(const AnalysisModel& model, const LoadCase& lc) {
+  std::vector<NodalLoad> on(model.nodes.size());
+  for (const NodalLoad& load : lc.nodal) {
+    on[load.node].force = on[load.node].force + load.force;
+    on[load.node].moment = on[load.node].moment + load.moment;
+  }
+  for (std::size_t b = 0; b < model.beams.size(); ++b) {
+    const Vec3 end_share = (model.beams[b].length() / (2 * beam_parts)) * lc.beam_loads[b];
+    on[model.beams[b].start].force = on[model.beams[b].start].force + end_share;
+    on[model.beams[b].end].force = on[model.beams[b].end].force + end_share;
+  }
+  for (std::size_t q = 0; q < model.shells.size(); ++q)
+    for (int k = 0; k < 4; ++k) {
+      auto& force = on[model.shells[q].nodes[k]].force;
+      force = force + corner_share(model, model.shells[q], k) * lc.shell_loads[q];
+    }
+  return on;
+}
+
 Vec3 value3(const NodeValues& block, int node) {
   const auto found = block.find(node);
   if (found == block.end() || found->second.size() < 3) return {};
@@ -99,8 +143,10 @@ Vec3 value3(const NodeValues& block, int node) {
 std::vector<std::vector<NodeMotion>> node_motions(const AnalysisModel& model, const FrdResults& expanded) {
   std::vector<Vec3> owners;
   for (const auto& node : model.nodes) owners.push_back(node.position);
-  for (const auto& beam : model.beams)
-    owners.push_back(0.5 * (model.nodes[beam.start].position + model.nodes[beam.end].position));
+  for (const auto& beam : model.beams) {
+    const Vec3 start = model.nodes[beam.start].position, end = model.nodes[beam.end].position;
+    for (int k = 1; k < beam_parts; ++k) owners.push_back(start + (static_cast<double>(k) / beam_parts) * (end - start));
+  }
   const double reach = reach_of(model);
   const NearestOwner nearest(owners, reach);
 
@@ -117,6 +163,7 @@ std::vector<std::vector<NodeMotion>> node_motions(const AnalysisModel& model, co
   for (std::size_t step = 0; step < model.load_cases.size(); ++step) {
     const NodeValues& displacements = expanded.block(step, "DISP");
     const NodeValues& reactions = expanded.block(step, "FORC");
+    const std::vector<NodalLoad> applied = loads_on_nodes(model, model.load_cases[step]);
     for (std::size_t n = 0; n < model.nodes.size(); ++n) {
       const auto& around = solids[n];
       if (around.empty()) continue;
@@ -136,6 +183,8 @@ std::vector<std::vector<NodeMotion>> node_motions(const AnalysisModel& model, co
         motion.moment = motion.moment + cross(offset, force);
       }
       motion.rotation = solve(a, b);
+      motion.force = motion.force - applied[n].force;
+      motion.moment = motion.moment - applied[n].moment;
     }
   }
   return motions;
