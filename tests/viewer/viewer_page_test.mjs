@@ -73,6 +73,13 @@ function startServer() {
   });
 }
 
+// Solves the demo with CalculiX: load cases 3 (self-weight) and 4 (live load).
+function solveDemo(url) {
+  const run = spawnSync(join(bin, 'fea-solve'), ['--server', url, '--token', TOKEN, 'demo.db',
+    '--setup', join(import.meta.dirname, '..', '..', 'docs', 'demo-setup.json')], { encoding: 'utf8', timeout: 60_000 });
+  assert.equal(run.status, 0, `fea-solve failed:\n${run.stdout}\n${run.stderr}`);
+}
+
 function buildDemo(url) {
   const run = spawnSync(join(bin, 'feactl'), ['--server', url, '--token', TOKEN, 'demo', 'demo.db'],
     { encoding: 'utf8', timeout: 60_000 });
@@ -147,6 +154,24 @@ async function main() {
 
   await page.uncheck('input[data-layer=areas]');
   assert.equal(await page.evaluate(() => window.feaViewer.layers.areas.visible), false);
+  await page.check('input[data-layer=areas]');
+
+  // The solver's results: its forces in the diagram, the deformed shape of
+  // every beam and quad edge (3 beams, 8 quads of 4 edges).
+  solveDemo(url);
+  await page.selectOption('#project', { index: 0 });
+  await page.dispatchEvent('#project', 'change');
+  await page.waitForFunction(() => window.feaViewer.stats.deformed?.loadcase === 1, null, { timeout: 30_000 });
+  const solved = await diagramAfter(page, () => page.selectOption('#loadcase', '4'), { loadcase: 4, component: 'My' });
+  assert.equal(solved.diagrams, 1);
+  const deformed = (await stats(page)).deformed;
+  assert.equal(deformed.loadcase, 4);
+  assert.equal(deformed.segments, 3 + 8 * 4);
+  assert.ok(deformed.largest > 0 && deformed.scale > 0, `deformed ${JSON.stringify(deformed)}`);
+  await page.selectOption('#view', { label: 'overview' });
+  await page.screenshot({ path: join(out, 'viewer-demo-solved.png') });
+  await page.uncheck('input[data-layer=deformed]');
+  assert.equal(await page.evaluate(() => window.feaViewer.layers.deformed.visible), false);
   assert.deepEqual(problems, []);
 }
 

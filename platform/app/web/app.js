@@ -1,5 +1,6 @@
 // The viewer page: pick or open a project, draw its areas, lines and
-// points, and the force diagram of one component in one load case.
+// points, and the force diagram of one component and the deformed shape in
+// one load case.
 
 import { BT } from './compact_binary.js';
 import { MANAGER_ID, RpcClient } from './rpc.js';
@@ -8,6 +9,7 @@ import { buildAreaLayer } from './area_layer.js';
 import { buildBeamLayer } from './beam_layer.js';
 import { buildPointLayer } from './point_layer.js';
 import { buildForceDiagrams } from './force_diagrams.js';
+import { buildDeformedLayer } from './deformed_layer.js';
 import { LabelLayer } from './labels.js';
 import { SceneView } from './scene_view.js';
 
@@ -24,6 +26,8 @@ const viewer = {
   layers: {},            // name -> three.js object
   lines: new Map(),      // guid -> StructuralLine
   results: new Map(),    // load case id -> EntityForcesResult list
+  displacements: new Map(), // load case id -> Map node -> [ux, uy, uz]
+  mesh: { nodes: new Map(), edges: [] }, // finite-element nodes and element edges
   scene: view,
   stats: {},
 };
@@ -85,9 +89,37 @@ async function openProject(name) {
   await loadProject(id);
 }
 
+// Rows of the table query as arrays of numbers (an empty cell is null).
+async function tableRows(sql) {
+  const reply = await rpc.callJson(viewer.project, 'query_table',
+    { kind: 'sql:raw', parameters: ['query', { value_string: [sql] }] });
+  // Simple JSON writes an absent value as an empty list.
+  return (reply.rows ?? []).map((row) => row.map((c) => [...(c.value_double ?? []), ...(c.value_int32 ?? [])][0] ?? null));
+}
+
+async function loadElements() {
+  const [nodes, beams, quads] = await Promise.all([
+    tableRows('SELECT number, x, y, z FROM node'),
+    tableRows('SELECT node0, node1 FROM beam'),
+    tableRows('SELECT node0, node1, node2, node3 FROM quad'),
+  ]);
+  const edges = beams.map(([a, b]) => [a, b]);
+  for (const q of quads) for (let k = 0; k < 4; ++k) edges.push([q[k], q[(k + 1) % 4]]);
+  viewer.mesh = { nodes: new Map(nodes.map(([n, x, y, z]) => [n, [x, y, z]])), edges };
+}
+
+async function displacementsOf(loadcase) {
+  if (!viewer.displacements.has(loadcase)) {
+    const rows = await tableRows(`SELECT element, ux, uy, uz FROM node_result WHERE lc = ${loadcase}`);
+    viewer.displacements.set(loadcase, new Map(rows.map(([n, ...u]) => [n, u])));
+  }
+  return viewer.displacements.get(loadcase);
+}
+
 async function loadProject(id) {
   viewer.project = id;
   viewer.results.clear();
+  viewer.displacements.clear();
   setStatus('Loading the model…', 'loading');
   const [{ entities = [] }, views, { loadcases = [] }] = await Promise.all([
     rpc.callJson(id, 'get_objects', {}),
@@ -118,6 +150,7 @@ async function loadProject(id) {
   replaceLayer('supports', pointLayer.supports);
   viewer.stats = { areas: areas.stats, beams: beams.stats, points: pointLayer.stats, diagram: null };
 
+  await loadElements();
   fillViews(views.items ?? []);
   fillLoadcases(loadcases);
   view.fit();
@@ -153,6 +186,7 @@ async function drawDiagram() {
   const component = $('component').value;
   if (!Number.isSafeInteger(loadcase)) {
     replaceLayer('diagrams', null);
+    replaceLayer('deformed', null);
     labels.clear();
     viewer.stats.diagram = null;
     $('diagram-info').textContent = 'No load cases in this project.';
@@ -167,6 +201,18 @@ async function drawDiagram() {
   $('diagram-info').textContent = diagram.stats.diagrams
     ? `${component} on ${diagram.stats.diagrams} line(s), largest |${component}| = ${+diagram.stats.largest.toPrecision(4)}`
     : 'No line has results in this load case.';
+  await drawDeformed(loadcase);
+}
+
+async function drawDeformed(loadcase) {
+  const factor = Math.max(0, Number.parseFloat($('deformed-scale').value) || 0);
+  const moved = await displacementsOf(loadcase);
+  const deformed = buildDeformedLayer(viewer.mesh.nodes, moved, viewer.mesh.edges, view.modelSize, factor);
+  replaceLayer('deformed', deformed.lines);
+  viewer.stats.deformed = { loadcase, ...deformed.stats };
+  $('deformed-info').textContent = deformed.stats.segments
+    ? `Deformed ×${+deformed.stats.scale.toPrecision(3)}, largest displacement ${+deformed.stats.largest.toPrecision(3)}`
+    : 'No node displacements in this load case.';
   view.render();
 }
 
@@ -195,6 +241,7 @@ $('view').addEventListener('change', () => {
 });
 $('loadcase').addEventListener('change', action(drawDiagram));
 $('component').addEventListener('change', action(drawDiagram));
+$('deformed-scale').addEventListener('change', action(drawDiagram));
 for (const box of document.querySelectorAll('input[data-layer]')) {
   box.addEventListener('change', () => {
     const name = box.dataset.layer;
