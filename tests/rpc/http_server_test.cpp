@@ -48,11 +48,11 @@ protected:
         registry.add("svc:2", &unfinished, FakeService::descriptor());
     }
 
-    void start(std::chrono::milliseconds io_timeout = 5s) {
+    void start(std::chrono::milliseconds request_timeout = 5s) {
         ServerOptions options;
         options.token = token;
         options.body_limit = 1024;
-        options.io_timeout = io_timeout;
+        options.request_timeout = request_timeout;
         options.threads = 4;
         server = std::make_unique<HttpServer>(options, registry);
     }

@@ -9,9 +9,11 @@ int http_status(ErrorKind kind) {
         case ErrorKind::forbidden: return 403;
         case ErrorKind::not_found: return 404;
         case ErrorKind::method_not_allowed: return 405;
+        case ErrorKind::length_required: return 411;
         case ErrorKind::too_large: return 413;
         case ErrorKind::unsupported_media_type: return 415;
         case ErrorKind::operation_failed: return 500;
+        case ErrorKind::unavailable: return 503;
     }
     return 500;
 }
@@ -23,9 +25,11 @@ const char* kind_name(ErrorKind kind) {
         case ErrorKind::forbidden: return "forbidden";
         case ErrorKind::not_found: return "not_found";
         case ErrorKind::method_not_allowed: return "method_not_allowed";
+        case ErrorKind::length_required: return "length_required";
         case ErrorKind::too_large: return "too_large";
         case ErrorKind::unsupported_media_type: return "unsupported_media_type";
         case ErrorKind::operation_failed: return "operation_failed";
+        case ErrorKind::unavailable: return "unavailable";
     }
     return "operation_failed";
 }

@@ -1,60 +1,136 @@
 #include "qor/rpc4/http_server.h"
 
-#include <Poco/Net/HTTPRequestHandlerFactory.h>
-#include <Poco/Net/HTTPServer.h>
-#include <Poco/Net/HTTPServerParams.h>
-#include <Poco/Net/ServerSocket.h>
-#include <Poco/Net/SocketAddress.h>
-#include <Poco/ThreadPool.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
-#include "http_request_handler.h"
+#include "connection.h"
+#include "connection_context.h"
+#include "qor/log/global_log.h"
 
 namespace qor::rpc4 {
 namespace {
 
-class HandlerFactory : public Poco::Net::HTTPRequestHandlerFactory {
-public:
-    HandlerFactory(const ServerOptions& options, Registry& registry) : options_(options), registry_(registry) {}
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
 
-    Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
-        return new HttpRequestHandler(options_, registry_);
-    }
+// Parsing requests and writing replies is cheap next to the calls, which run
+// on the workers; two threads keep one slow handler from stalling the rest.
+constexpr int io_thread_count = 2;
+// After a failed accept (out of file descriptors, mostly), the pause before
+// the next try: trying again at once would spin on the same failure.
+constexpr auto accept_retry_pause = 100ms;
+// Once no call runs, how long stop() waits for the last replies to go out
+// (each is bounded by its own deadline) before it abandons them.
+constexpr auto last_replies_limit = 10s;
 
-private:
-    const ServerOptions& options_;
-    Registry& registry_;
-};
-
-Poco::Net::ServerSocket listen(const ServerOptions& options) {
-    const Poco::Net::SocketAddress address(options.address, options.port);
-    if (options.token.empty() && !address.host().isLoopback())
-        throw std::invalid_argument("Refusing to listen on " + options.address +
-                                    " without a bearer token: set a token or listen on 127.0.0.1");
-    return Poco::Net::ServerSocket(address);
+tcp::endpoint resolve(asio::io_context& io, const ServerOptions& options) {
+    tcp::resolver resolver(io);
+    const auto results = resolver.resolve(options.address, std::to_string(options.port),
+                                          tcp::resolver::passive | tcp::resolver::numeric_service);
+    return results.begin()->endpoint();
 }
 
 }  // namespace
 
 struct HttpServer::State {
     State(ServerOptions opts, Registry& registry)
-        : options(std::move(opts)), pool(1, std::max(options.threads, 1)) {
-        auto params = Poco::AutoPtr<Poco::Net::HTTPServerParams>(new Poco::Net::HTTPServerParams);
-        const Poco::Timespan timeout(std::chrono::duration_cast<std::chrono::microseconds>(options.io_timeout).count());
-        params->setMaxThreads(std::max(options.threads, 1));
-        params->setTimeout(timeout);
-        params->setKeepAliveTimeout(timeout);
-        server = std::make_unique<Poco::Net::HTTPServer>(new HandlerFactory(options, registry), pool,
-                                                         listen(options), params);
-        server->start();
+        : options(std::move(opts)),
+          workers(static_cast<std::size_t>(std::max(options.threads, 1))),
+          context(options, registry, [this](std::function<void()> task) { asio::post(workers, std::move(task)); }),
+          acceptor(asio::make_strand(io)),
+          accept_retry(acceptor.get_executor()) {
+        const tcp::endpoint endpoint = resolve(io, options);
+        if (options.token.empty() && !endpoint.address().is_loopback())
+            throw std::invalid_argument("Refusing to listen on " + options.address +
+                                        " without a bearer token: set a token or listen on 127.0.0.1");
+        acceptor.open(endpoint.protocol());
+        acceptor.set_option(asio::socket_base::reuse_address(true));
+        acceptor.bind(endpoint);
+        acceptor.listen(asio::socket_base::max_listen_connections);
+        port = acceptor.local_endpoint().port();
+        accept_next();
+        for (int i = 0; i < io_thread_count; ++i) io_threads.emplace_back([this] { io.run(); });
     }
 
-    ServerOptions options;  // handlers refer to it, so it outlives the server
-    Poco::ThreadPool pool;
-    std::unique_ptr<Poco::Net::HTTPServer> server;
-    std::mutex stop_mutex;
+    void accept_next() {
+        acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code error, tcp::socket socket) {
+            on_accept(error, std::move(socket));
+        });
+    }
+
+    void on_accept(boost::system::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (error) {
+            if (!accept_failing) QOR_LOG(1) << "HTTP server: cannot accept connections: " << error.message();
+            accept_failing = true;
+            accept_retry.expires_after(accept_retry_pause);
+            accept_retry.async_wait([this](boost::system::error_code e) {
+                if (!e) accept_next();
+            });
+            return;
+        }
+        accept_failing = false;
+        auto connection = std::make_shared<Connection>(std::move(socket), context);
+        switch (context.table.admit(connection)) {
+            case ConnectionTable::Admission::admitted:
+                at_capacity = false;
+                connection->start();
+                break;
+            case ConnectionTable::Admission::full:
+                if (!at_capacity)
+                    QOR_LOG(1) << "HTTP server: " << options.max_connections
+                               << " connections open, refusing more until some close";
+                at_capacity = true;
+                connection->refuse(Error(ErrorKind::unavailable, "Too many connections (limit " +
+                                                                     std::to_string(options.max_connections) +
+                                                                     "); try again later"));
+                break;
+            case ConnectionTable::Admission::closed:
+                break;  // shutting down: dropping the connection closes it
+        }
+        accept_next();
+    }
+
+    void close_admission() {
+        if (admission_closed) return;
+        admission_closed = true;
+        asio::post(acceptor.get_executor(), [this] {
+            boost::system::error_code ignored;
+            acceptor.close(ignored);
+            accept_retry.cancel();
+        });
+        for (const auto& connection : context.table.close_admission()) connection->shut_down();
+    }
+
+    // Declared in the order they may be destroyed in reverse: connections
+    // refer to the context, and handlers in `io` to the connections.
+    ServerOptions options;  // the context and connections refer to it
+    asio::thread_pool workers;
+    ConnectionContext context;
+    asio::io_context io{io_thread_count};
+    // A connection waiting for its call has no operation pending on `io`;
+    // without this, the I/O threads would return once the acceptor closed.
+    asio::executor_work_guard<asio::io_context::executor_type> io_stays_up = asio::make_work_guard(io);
+    tcp::acceptor acceptor;
+    asio::steady_timer accept_retry;
+    std::vector<std::thread> io_threads;
+    std::uint16_t port = 0;
+    bool accept_failing = false;  // on the acceptor's strand
+    bool at_capacity = false;     // on the acceptor's strand
+
+    std::mutex stop_mutex;  // guards the two flags below
+    bool admission_closed = false;
     bool stopped = false;
 };
 
@@ -63,16 +139,26 @@ HttpServer::HttpServer(ServerOptions options, Registry& registry)
 
 HttpServer::~HttpServer() { stop(); }
 
-std::uint16_t HttpServer::port() const { return state_->server->port(); }
+std::uint16_t HttpServer::port() const { return state_->port; }
+
+bool HttpServer::shut_down(std::chrono::milliseconds grace) {
+    {
+        std::lock_guard lock(state_->stop_mutex);
+        state_->close_admission();
+    }
+    return state_->context.table.wait_for_calls(grace);
+}
 
 void HttpServer::stop() {
     std::lock_guard lock(state_->stop_mutex);
     if (state_->stopped) return;
     state_->stopped = true;
-    // Closes idle keep-alive connections at once and busy ones once their
-    // current request is answered; joining the pool waits for those.
-    state_->server->stopAll(false);
-    state_->pool.joinAll();
+    state_->close_admission();
+    state_->context.table.wait_for_calls();
+    state_->context.table.wait_until_empty(last_replies_limit);
+    state_->io.stop();
+    for (auto& thread : state_->io_threads) thread.join();
+    state_->workers.join();
 }
 
 }  // namespace qor::rpc4

@@ -1,24 +1,52 @@
 #include "qor/rpc4/registry.h"
 
 #include <atomic>
+#include <deque>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "qor/rpc4/errors.h"
 
 namespace qor::rpc4 {
 
+struct Registry::Job {
+    std::string id;
+    const Operation* operation = nullptr;
+    std::string payload;
+    Protocol protocol = Protocol::simple_json;
+    PeerInfo peer;
+    Completion done;
+};
+
 struct Registry::Entry {
     void* service;
     const ServiceDescriptor* descriptor;
-    bool active = false;  // guarded by Registry::mutex_
+    bool active = false;                // guarded by Registry::mutex_
+    Calls calls = Calls::one_at_a_time;  // guarded by Registry::mutex_
 
     // Set when the entry leaves the map. A call that was already waiting for
     // call_mutex checks it once it gets the lock, because it may get the lock
     // before remove() does.
     std::atomic<bool> removed = false;
 
-    // Held for the whole of a call, and by remove() to wait out the call in flight.
-    std::mutex call_mutex;
+    // Held for the whole of a call: exclusively by a one_at_a_time call, shared
+    // by a concurrent one, and exclusively by remove() to wait out the calls in
+    // flight.
+    std::shared_mutex call_mutex;
+
+    // Submitted one_at_a_time calls wait here rather than on call_mutex, so
+    // that they hold no thread. `running` is true while a task that runs them
+    // is scheduled or running; that task is the only submitted caller that
+    // takes call_mutex, so it only ever waits for call() or remove().
+    std::mutex queue_mutex;
+    std::deque<Job> waiting;
+    bool running = false;
+};
+
+struct Registry::Target {
+    std::shared_ptr<Entry> entry;
+    const Operation* operation;
+    Calls calls;
 };
 
 Registry& Registry::global() {
@@ -35,11 +63,12 @@ void Registry::add(const std::string& id, void* service, const ServiceDescriptor
         throw std::logic_error("RPC service already registered: " + id);
 }
 
-void Registry::activate(std::string_view id) {
+void Registry::activate(std::string_view id, Calls calls) {
     std::lock_guard lock(mutex_);
     const auto it = entries_.find(id);
     if (it == entries_.end()) throw NotFound("Unknown service: " + std::string(id));
     it->second->active = true;
+    it->second->calls = calls;
 }
 
 void Registry::remove(std::string_view id) {
@@ -52,25 +81,31 @@ void Registry::remove(std::string_view id) {
         entries_.erase(it);
         entry->removed = true;
     }
-    std::lock_guard wait_for_call_in_flight(entry->call_mutex);
+    std::unique_lock wait_for_calls_in_flight(entry->call_mutex);
 }
 
-std::string Registry::call(std::string_view id, std::string_view operation, std::string_view payload,
-                           Protocol protocol, const PeerInfo& peer) {
-    std::shared_ptr<Entry> entry;
+Registry::Target Registry::find_callable(std::string_view id, std::string_view operation) const {
+    Target target;
     {
         std::lock_guard lock(mutex_);
         const auto it = entries_.find(id);
-        if (it != entries_.end() && it->second->active) entry = it->second;
+        if (it != entries_.end() && it->second->active) {
+            target.entry = it->second;
+            target.calls = it->second->calls;
+        }
     }
-    if (!entry) throw NotFound("Unknown service: " + std::string(id));
-    const Operation* op = entry->descriptor->find(operation);
-    if (!op) throw NotFound("Unknown operation: " + std::string(operation));
+    if (!target.entry) throw NotFound("Unknown service: " + std::string(id));
+    target.operation = target.entry->descriptor->find(operation);
+    if (!target.operation) throw NotFound("Unknown operation: " + std::string(operation));
+    return target;
+}
 
-    std::lock_guard one_call_at_a_time(entry->call_mutex);
-    if (entry->removed) throw NotFound("Unknown service: " + std::string(id));
+namespace {
+
+std::string run_handler(void* service, const Operation& operation, std::string_view payload, Protocol protocol,
+                        const PeerInfo& peer) {
     try {
-        return op->handler(entry->service, payload, protocol, peer);
+        return operation.handler(service, payload, protocol, peer);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
@@ -78,6 +113,81 @@ std::string Registry::call(std::string_view id, std::string_view operation, std:
     } catch (...) {
         throw OperationFailed("Unknown exception");
     }
+}
+
+}  // namespace
+
+std::string Registry::invoke(Entry& entry, Calls calls, std::string_view id, const Operation& operation,
+                             std::string_view payload, Protocol protocol, const PeerInfo& peer) {
+    const auto run = [&] {
+        if (entry.removed) throw NotFound("Unknown service: " + std::string(id));
+        return run_handler(entry.service, operation, payload, protocol, peer);
+    };
+    if (calls == Calls::concurrent) {
+        std::shared_lock alongside_others(entry.call_mutex);
+        return run();
+    }
+    std::unique_lock one_call_at_a_time(entry.call_mutex);
+    return run();
+}
+
+std::string Registry::call(std::string_view id, std::string_view operation, std::string_view payload,
+                           Protocol protocol, const PeerInfo& peer) {
+    const Target target = find_callable(id, operation);
+    return invoke(*target.entry, target.calls, id, *target.operation, payload, protocol, peer);
+}
+
+void Registry::complete(Entry& entry, Calls calls, Job& job) {
+    CallOutcome outcome;
+    try {
+        outcome.reply = invoke(entry, calls, job.id, *job.operation, job.payload, job.protocol, job.peer);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    // The request is no longer needed; a large one should not stay alive
+    // while the reply is sent.
+    std::string().swap(job.payload);
+    job.done(std::move(outcome));
+}
+
+void Registry::submit(std::string_view id, std::string_view operation, std::string payload, Protocol protocol,
+                      PeerInfo peer, Scheduler schedule, Completion done) {
+    const Target target = find_callable(id, operation);
+    Job job{std::string(id), target.operation, std::move(payload), protocol, std::move(peer), std::move(done)};
+    if (target.calls == Calls::concurrent) {
+        schedule([entry = target.entry, job = std::move(job)]() mutable {
+            complete(*entry, Calls::concurrent, job);
+        });
+        return;
+    }
+    {
+        std::lock_guard lock(target.entry->queue_mutex);
+        target.entry->waiting.push_back(std::move(job));
+        if (target.entry->running) return;
+        target.entry->running = true;
+    }
+    schedule([entry = target.entry, schedule] { run_waiting(entry, schedule); });
+}
+
+// Runs the oldest waiting call, then schedules itself again for the next one
+// instead of looping, so that a long queue on one service takes its turns on
+// the pool with every other service's calls.
+void Registry::run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler& schedule) {
+    Job job;
+    {
+        std::lock_guard lock(entry->queue_mutex);
+        job = std::move(entry->waiting.front());
+        entry->waiting.pop_front();
+    }
+    complete(*entry, Calls::one_at_a_time, job);
+    {
+        std::lock_guard lock(entry->queue_mutex);
+        if (entry->waiting.empty()) {
+            entry->running = false;
+            return;
+        }
+    }
+    schedule([entry, schedule] { run_waiting(entry, schedule); });
 }
 
 std::vector<Registry::Listing> Registry::list() const {

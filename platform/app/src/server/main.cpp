@@ -1,15 +1,16 @@
 // fea-server: hosts the project service plug-in and serves it over HTTP.
 //
 // Lifecycle: load the module, start the plug-in, make the manager callable,
-// listen; on SIGINT or SIGTERM stop the transport first (it lets calls in
-// flight finish and refuses new ones), and only then stop the plug-in, whose
-// services those calls were using.
+// listen; on SIGINT or SIGTERM stop the transport first (it closes idle and
+// half-sent connections at once, lets calls in flight finish and refuses new
+// ones), and only then stop the plug-in, whose services those calls were using.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "default_module_path.h"
+#include "open_file_limit.h"
 #include "project_service_services.h"
 #include "qor/app/module_loader.h"
 #include "qor/log/global_log.h"
@@ -25,6 +26,14 @@ namespace {
 
 using namespace qor::app::server;
 
+// Calls still running this long after the signal are reported; the server
+// then waits for them to finish before it stops the plug-in.
+constexpr std::chrono::seconds shutdown_grace{10};
+
+// Beyond the connections: the log files, the module and its libraries, and
+// each open project's database file and journal.
+constexpr std::uint64_t descriptors_besides_connections = 256;
+
 std::string url_of(const std::string& address, std::uint16_t port) {
   const bool ipv6 = address.find(':') != std::string::npos;
   return "http://" + (ipv6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
@@ -37,6 +46,7 @@ void serve_until_signalled(const ServerSettings& settings, const std::filesystem
   options.token = settings.token;
   options.body_limit = settings.body_limit;
   options.threads = settings.threads;
+  options.max_connections = settings.max_connections;
   options.static_folder = settings.web_folder.value_or(default_web_folder());
   qor::rpc4::HttpServer http(options);
 
@@ -46,6 +56,9 @@ void serve_until_signalled(const ServerSettings& settings, const std::filesystem
 
   const int signal_number = wait_for_shutdown_signal();
   QOR_LOG(0) << "fea-server: signal " << signal_number << ", finishing calls in flight";
+  if (!http.shut_down(shutdown_grace))
+    QOR_LOG(1) << "fea-server: calls still running " << shutdown_grace.count()
+               << " s after the signal; waiting for them";
   http.stop();
 }
 
@@ -54,6 +67,8 @@ int run(const ServerSettings& settings) {
   const auto console = qor::log::add_console_sink(settings.log_level, std::clog);
   if (settings.log_file) qor::log::add_file_sink(settings.log_level, *settings.log_file);
   qor::log::set_threshold(settings.log_level);
+  if (const auto warning = raise_open_file_limit(settings.max_connections + descriptors_besides_connections))
+    QOR_LOG(1) << "fea-server: " << *warning;
 
   std::filesystem::create_directories(settings.projects_folder);
   const auto projects = std::filesystem::canonical(settings.projects_folder);

@@ -12,7 +12,7 @@ namespace po = boost::program_options;
 // Numbers are read signed: the unsigned readers turn "-1" into a huge value.
 struct RawFlags {
   std::string log_level, projects, log_file, module, web;
-  long long port = 0, body_limit = 0;
+  long long port = 0, body_limit = 0, max_connections = 0;
 };
 
 po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
@@ -42,7 +42,10 @@ po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
       ("body-limit", po::value(&raw.body_limit)->default_value(static_cast<long long>(s.body_limit)),
        "largest request body in bytes")
       ("threads", po::value(&s.threads)->default_value(s.threads),
-       "worker threads, i.e. requests served at the same time");
+       "worker threads, i.e. calls run at the same time; open connections do not hold them")
+      ("max-connections",
+       po::value(&raw.max_connections)->default_value(static_cast<long long>(s.max_connections)),
+       "connections served at once; more are answered 503 and closed");
   return flags;
 }
 
@@ -79,6 +82,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv,
   if (raw.body_limit < 1) throw UsageError("--body-limit must be at least 1");
   s.body_limit = static_cast<std::size_t>(raw.body_limit);
   if (s.threads < 1) throw UsageError("--threads must be at least 1");
+  if (raw.max_connections < 1) throw UsageError("--max-connections must be at least 1");
+  s.max_connections = static_cast<std::size_t>(raw.max_connections);
   if (raw.projects.empty()) throw UsageError("--projects must name a folder");
   s.projects_folder = raw.projects;
   if (!raw.log_file.empty()) s.log_file = raw.log_file;

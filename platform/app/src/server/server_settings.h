@@ -24,6 +24,7 @@ struct ServerSettings {
   std::optional<std::filesystem::path> web_folder;   // empty: web/ beside the executable
   std::size_t body_limit = std::size_t{256} << 20;
   int threads = 8;
+  std::size_t max_connections = 1024;
 };
 
 // The command line could not be understood; what() is the line to show.

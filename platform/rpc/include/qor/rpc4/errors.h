@@ -13,9 +13,11 @@ enum class ErrorKind {
     forbidden,               // refused by a policy, e.g. a path outside the projects folder
     not_found,               // unknown service, operation or URL
     method_not_allowed,      // HTTP method the URL does not serve
+    length_required,         // a request body of no announced length and not chunked
     too_large,               // request body over the configured limit
     unsupported_media_type,  // request content type names no known protocol
     operation_failed,        // the operation itself threw
+    unavailable,             // the server takes no more connections
 };
 
 int http_status(ErrorKind kind);

@@ -19,9 +19,18 @@ struct ServerOptions {
     std::string token;
     // Bulk calls carry whole models, hence the generous default.
     std::size_t body_limit = std::size_t{256} << 20;
-    // Longest a single read or write on a connection may block; bounds how long a
-    // stalled client can keep a worker busy (it never holds a service's lock).
-    std::chrono::milliseconds io_timeout{30000};
+    // Deadlines for what a client sends and receives, so that no client can
+    // keep a connection open by being slow: the next request must begin within
+    // idle_timeout, arrive whole (header and body) within request_timeout of
+    // its first byte, and a reply be taken within reply_timeout.
+    std::chrono::milliseconds idle_timeout{10000};
+    std::chrono::milliseconds request_timeout{30000};
+    std::chrono::milliseconds reply_timeout{30000};
+    // Connections beyond this many are answered 503 and closed.
+    std::size_t max_connections = 1024;
+    // Workers that run calls. Connections do not hold workers: a few I/O
+    // threads serve every connection, and a call takes a worker only once its
+    // request has arrived whole.
     int threads = 8;
     // The browser page: served at "/" and "/static/<name>" to anyone who can
     // connect, without a token, so it must hold only public files. Empty: no
@@ -41,17 +50,21 @@ struct ServerOptions {
 //                                        token (the page sends it on its /rpc calls)
 //
 // Failures answer {"error": <message>, "type": <kind_name>} with the status of
-// the error kind: 400 undecodable or incomplete request, 401 missing or wrong
-// token, 403 refused path, 404 unknown URL, service or operation, 405 wrong
-// method, 413 body over the limit, 415 unknown content type, 500 the operation
-// threw.
+// the error kind: 400 undecodable, malformed or incomplete request, 401 missing
+// or wrong token, 403 refused path, 404 unknown URL, service or operation, 405
+// wrong method, 411 a POST body without length or chunked encoding, 413 body
+// over the limit, 415 unknown content type, 500 the operation threw, 503 too
+// many connections. Every error closes the connection.
 //
-// The whole body is read before a service's lock is taken, so a slow client
-// delays only its own call.
+// The whole body is read before the call is queued for its service, so a slow
+// client delays only its own call. Calls for a service that is busy wait in
+// that service's queue without holding a worker; /healthz, the listing and the
+// page never wait for a worker at all.
 class HttpServer {
 public:
     // Starts listening at once. Throws std::invalid_argument when asked to listen
-    // beyond loopback without a token, and Poco::Exception when it cannot bind.
+    // beyond loopback without a token, and std::system_error when it cannot
+    // resolve the address or bind.
     explicit HttpServer(ServerOptions options, Registry& registry = Registry::global());
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
@@ -59,9 +72,16 @@ public:
 
     std::uint16_t port() const;
 
-    // Stops accepting connections, lets the requests being served finish, then
-    // returns. A client stalled mid-request is waited for at most io_timeout;
-    // connections still queued for a worker are dropped. Idempotent.
+    // The first step of stopping: stops accepting connections, closes at once
+    // every connection that is not inside a call (idle, reading a request,
+    // trickling), and lets the calls in flight finish and their replies go out
+    // under a short deadline. Returns true once no call runs, false when
+    // `grace` passed first (the calls then still run). May be called again.
+    bool shut_down(std::chrono::milliseconds grace);
+
+    // shut_down if that has not happened, then waits for every call to finish
+    // and their replies to go out, and releases the server's threads.
+    // Idempotent; the destructor calls it.
     void stop();
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,19 @@
 
 namespace qor::rpc4 {
 
+// How calls reach an active service.
+enum class Calls {
+    one_at_a_time,  // one call at a time, in the order they arrive
+    concurrent,     // called from several threads at once; the service does its own locking
+};
+
+// What a call made with Registry::submit ends in: the encoded reply, or the
+// error it failed with (always an rpc4::Error).
+struct CallOutcome {
+    std::string reply;
+    std::exception_ptr error;
+};
+
 // The services that can be called, by instance id.
 //
 // Invariants:
@@ -21,14 +36,14 @@ namespace qor::rpc4 {
 //   entry starts inactive and is invisible to call() and list(); whoever knows
 //   the object is complete activates it (the library form of `open` for the
 //   projects it returns, the server for the manager after starting the plug-in).
-// - Calls on one entry run one at a time (a mutex per entry); calls on different
+// - Calls on a one_at_a_time entry run one at a time; calls on different
 //   entries run in parallel. No registry-wide lock is held while a handler runs,
 //   so a handler may add, activate or remove other entries.
-// - remove(id) returns only after a call in flight on that entry has finished;
-//   calls still waiting for the entry then fail with NotFound without touching
-//   the object. It cannot protect a derived part that is already destroyed
-//   when a base destructor removes the entry: stop the transports before
-//   destroying services.
+// - remove(id) returns only after the calls in flight on that entry have
+//   finished; calls still waiting for the entry then fail with NotFound without
+//   touching the object. It cannot protect a derived part that is already
+//   destroyed when a base destructor removes the entry: stop the transports
+//   before destroying services.
 // - A handler must not remove its own entry (it would wait for itself).
 class Registry {
 public:
@@ -36,6 +51,9 @@ public:
         std::string id;
         const ServiceDescriptor* descriptor;
     };
+    // Runs a task on some thread, later; the transport's worker pool.
+    using Scheduler = std::function<void(std::function<void()>)>;
+    using Completion = std::function<void(CallOutcome)>;
 
     Registry() = default;
     Registry(const Registry&) = delete;
@@ -48,12 +66,14 @@ public:
     // Throws std::logic_error when `id` is already registered: two objects
     // answering to one id would make calls ambiguous.
     void add(const std::string& id, void* service, const ServiceDescriptor& descriptor);
-    // Throws NotFound for an id that is not registered. Activating twice is harmless.
-    void activate(std::string_view id);
+    // Throws NotFound for an id that is not registered. Activating twice is
+    // harmless; the second activation's `calls` holds for calls that start after it.
+    void activate(std::string_view id, Calls calls = Calls::one_at_a_time);
     // Unknown ids are ignored, so that destructors can call it unconditionally.
     void remove(std::string_view id);
 
-    // Runs one operation and returns its encoded reply. Throws NotFound for an
+    // Runs one operation on the calling thread and returns its encoded reply,
+    // waiting for the entry when a call on it is running. Throws NotFound for an
     // unknown or inactive service or an unknown operation, passes an Error thrown
     // by the handler through unchanged (BadRequest for undecodable requests,
     // Forbidden from policies), and reports any other exception as
@@ -61,13 +81,30 @@ public:
     std::string call(std::string_view id, std::string_view operation, std::string_view payload,
                      Protocol protocol, const PeerInfo& peer);
 
+    // The same call for a transport whose threads must never wait for a busy
+    // service: the call is queued on its entry and run by a task given to
+    // `schedule` once the entry is free, so a busy service holds one thread at
+    // most. `done` receives the outcome on that thread, exactly once. Throws
+    // NotFound at once, without calling `done`, for an unknown or inactive
+    // service or an unknown operation.
+    void submit(std::string_view id, std::string_view operation, std::string payload, Protocol protocol,
+                PeerInfo peer, Scheduler schedule, Completion done);
+
     // Active services, ordered by id.
     std::vector<Listing> list() const;
 
 private:
     struct Entry;
+    struct Job;
+    struct Target;
 
-    mutable std::mutex mutex_;  // guards entries_ and Entry::active
+    Target find_callable(std::string_view id, std::string_view operation) const;
+    static std::string invoke(Entry& entry, Calls calls, std::string_view id, const Operation& operation,
+                              std::string_view payload, Protocol protocol, const PeerInfo& peer);
+    static void complete(Entry& entry, Calls calls, Job& job);
+    static void run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler& schedule);
+
+    mutable std::mutex mutex_;  // guards entries_, Entry::active and Entry::calls
     std::map<std::string, std::shared_ptr<Entry>, std::less<>> entries_;
 };
 

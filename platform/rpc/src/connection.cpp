@@ -1,0 +1,307 @@
+#include "connection.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace qor::rpc4 {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using namespace std::chrono_literals;
+
+// Large enough for any header a client of this server sends, small enough
+// that a thousand connections reading one cost little.
+constexpr std::uint32_t header_limit = 32 * 1024;
+// How long a reply to a call may take to go out once the server shuts down.
+constexpr auto shutdown_reply_timeout = 5s;
+// After a reply that leaves part of a request unread, how long the rest is
+// read and dropped before the connection closes: closing with unread bytes
+// resets the connection, and the reset can destroy the reply before the
+// client has read it.
+constexpr auto linger_time = 2s;
+
+bool is_disconnect(beast::error_code error) {
+    return error == http::error::end_of_stream || error == asio::error::eof ||
+           error == asio::error::connection_reset || error == asio::error::broken_pipe;
+}
+
+// What a client whose header could not be parsed is told.
+Error header_error(beast::error_code error) {
+    if (error == http::error::header_limit)
+        return BadRequest("Request header exceeds the limit of " + std::to_string(header_limit) + " bytes");
+    if (error == http::error::bad_content_length) return BadRequest("Malformed Content-Length");
+    if (error == http::error::bad_transfer_encoding) return BadRequest("Malformed Transfer-Encoding");
+    return BadRequest("Malformed request: " + error.message());
+}
+
+// Beast takes repeated lengths of one value as one; a request whose framing
+// two parties may read differently is refused instead.
+bool has_repeated_length(const RequestHeader& header) {
+    return header.count(http::field::content_length) > 1 ||
+           header[http::field::content_length].find(',') != std::string_view::npos;
+}
+
+bool expects_continue(const RequestHeader& header) {
+    const auto expect = header[http::field::expect];
+    return header.version() >= 11 && beast::iequals(expect, "100-continue");
+}
+
+std::optional<std::uint64_t> to_std(const boost::optional<std::uint64_t>& value) {
+    return value ? std::optional(*value) : std::nullopt;
+}
+
+}  // namespace
+
+Connection::Connection(Socket socket, ConnectionContext& context)
+    : context_(context), socket_(std::move(socket)), deadline_(socket_.get_executor()) {}
+
+Connection::~Connection() { context_.table.forget(this); }
+
+void Connection::start() {
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+        beast::error_code ignored;
+        const auto peer = self->socket_.remote_endpoint(ignored);
+        self->peer_ = {peer.address().to_string(), peer.port()};
+        self->socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+        self->await_request();
+    });
+}
+
+void Connection::refuse(const Error& error) {
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this(), reply = error_reply(error)]() mutable {
+        self->send(std::move(reply));
+    });
+}
+
+void Connection::shut_down() {
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+        self->shutting_down_ = true;
+        if (self->phase_ == Phase::calling) return;
+        if (self->phase_ == Phase::replying && self->replying_to_call_) {
+            self->arm(std::min<std::chrono::milliseconds>(self->context_.options.reply_timeout,
+                                                          shutdown_reply_timeout));
+            return;
+        }
+        self->close();
+    });
+}
+
+// Waiting for the next request costs no parser: it is made once bytes come.
+void Connection::await_request() {
+    phase_ = Phase::idle;
+    replying_to_call_ = false;
+    if (buffer_.size() > 0) return read_header();  // pipelined
+    arm(context_.options.idle_timeout);
+    socket_.async_wait(Socket::wait_read, [self = shared_from_this()](beast::error_code error) {
+        if (error || self->phase_ != Phase::idle) return self->close();
+        self->read_header();
+    });
+}
+
+void Connection::read_header() {
+    phase_ = Phase::reading;
+    request_is_head_ = false;
+    request_keeps_alive_ = false;
+    parser_.emplace();
+    parser_->header_limit(header_limit);
+    // The header is judged before the body limit applies, so that an
+    // unauthorised or misdirected request hears about that first. (No limit
+    // at all, boost::none, compares as below every length in this parser.)
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    arm(context_.options.request_timeout);
+    http::async_read_header(socket_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                self->on_header(error);
+                            });
+}
+
+void Connection::on_header(beast::error_code error) {
+    if (phase_ != Phase::reading) return;
+    if (error == asio::error::operation_aborted) {
+        if (deadline_passed_) return send(error_reply(BadRequest("Incomplete request header")));
+        return close();
+    }
+    if (is_disconnect(error) || error == http::error::partial_message ||
+        (error && error.category() == asio::error::get_system_category()))
+        return close();
+    if (error) return send(error_reply(header_error(error)));
+
+    const RequestHeader& header = parser_->get();
+    request_is_head_ = header.method() == http::verb::head;
+    request_keeps_alive_ = parser_->keep_alive();
+    if (has_repeated_length(header)) return send(error_reply(BadRequest("Duplicate Content-Length")));
+    Route route = context_.router.route(header, to_std(parser_->content_length()), parser_->chunked());
+    if (auto* reply = std::get_if<Reply>(&route)) return send(std::move(*reply));
+    read_body(std::get<CallRoute>(route));
+}
+
+void Connection::read_body(const CallRoute& call) {
+    parser_->body_limit(context_.options.body_limit);
+    const auto read = [self = shared_from_this(), call] {
+        if (self->parser_->is_done()) return self->on_body({}, call);
+        http::async_read(self->socket_, self->buffer_, *self->parser_,
+                         [self, call](beast::error_code error, std::size_t) { self->on_body(error, call); });
+    };
+    if (!expects_continue(parser_->get())) return read();
+    static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(socket_, asio::buffer(go_on.data(), go_on.size()),
+                      [self = shared_from_this(), read](beast::error_code error, std::size_t) {
+                          if (error || self->phase_ != Phase::reading) return self->close();
+                          read();
+                      });
+}
+
+void Connection::on_body(beast::error_code error, const CallRoute& call) {
+    if (phase_ != Phase::reading) return;
+    if (error == http::error::body_limit)
+        return send(error_reply(
+            TooLarge("Request body exceeds the limit of " + std::to_string(context_.options.body_limit) + " bytes")));
+    if (error == asio::error::operation_aborted && !deadline_passed_) return close();
+    // A client that stops sending, or half-closes, before the body is complete
+    // is told why its request was not served.
+    if (error == asio::error::operation_aborted || error == http::error::partial_message ||
+        error == asio::error::eof)
+        return send(error_reply(BadRequest("Incomplete request body")));
+    if ((error && error.category() == asio::error::get_system_category())) return close();
+    if (error) return send(error_reply(BadRequest("Malformed chunked body: " + error.message())));
+    start_call(call);
+}
+
+void Connection::start_call(const CallRoute& call) {
+    if (!context_.table.begin_call()) return close();
+    phase_ = Phase::calling;
+    disarm();
+    std::string payload = std::move(parser_->get().body());
+    parser_.reset();
+    try {
+        context_.registry.submit(call.id, call.operation, std::move(payload), call.protocol, peer_,
+                                 context_.schedule,
+                                 [self = shared_from_this(), protocol = call.protocol](CallOutcome outcome) {
+                                     self->context_.table.end_call();
+                                     asio::post(self->socket_.get_executor(),
+                                                [self, protocol, outcome = std::move(outcome)]() mutable {
+                                                    self->on_call_done(std::move(outcome), protocol);
+                                                });
+                                 });
+    } catch (const Error& refused) {
+        context_.table.end_call();
+        send(error_reply(refused));
+    }
+}
+
+void Connection::on_call_done(CallOutcome outcome, Protocol protocol) {
+    replying_to_call_ = true;
+    if (outcome.error) {
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const Error& error) {
+            return send(error_reply(error));
+        } catch (const std::exception& error) {
+            // Failures of the transport itself, e.g. memory for a large reply.
+            return send(error_reply(OperationFailed(error.what())));
+        }
+    }
+    Reply reply;
+    reply.content_type = protocol == Protocol::simple_json ? json_type : compact_binary_type;
+    reply.body = std::move(outcome.reply);
+    send(std::move(reply));
+}
+
+void Connection::send(Reply reply) {
+    if (phase_ == Phase::closed) return;
+    const bool keep_alive = request_keeps_alive_ && !reply.close && !shutting_down_;
+    const bool replying_to_call = replying_to_call_;
+    phase_ = Phase::replying;
+
+    response_ = {};
+    response_.result(reply.status);
+    response_.version(11);
+    response_.set(http::field::content_type, reply.content_type);
+    for (const auto& [name, value] : reply.headers) response_.set(name, value);
+    response_.keep_alive(keep_alive);
+    if (request_is_head_) {
+        response_.content_length(reply.body.size());
+    } else {
+        response_.body() = std::move(reply.body);
+        response_.prepare_payload();
+    }
+    const auto& options = context_.options;
+    arm(shutting_down_ && replying_to_call ? std::min<std::chrono::milliseconds>(options.reply_timeout,
+                                                                                 shutdown_reply_timeout)
+                                           : options.reply_timeout);
+    http::async_write(socket_, response_,
+                      [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+                          self->on_sent(error, keep_alive);
+                      });
+}
+
+void Connection::on_sent(beast::error_code error, bool keep_alive) {
+    if (phase_ != Phase::replying) return;
+    response_ = {};
+    if (error) return close();
+    // A call's reply during shutdown answered a whole request: nothing is
+    // left unread that could reset the connection.
+    if (shutting_down_) return close();
+    if (keep_alive) return await_request();
+    linger();
+}
+
+void Connection::linger() {
+    phase_ = Phase::lingering;
+    parser_.reset();
+    beast::error_code ignored;
+    socket_.shutdown(Socket::shutdown_send, ignored);
+    arm(linger_time);
+    drain();
+}
+
+void Connection::drain() {
+    buffer_.consume(buffer_.size());
+    socket_.async_read_some(buffer_.prepare(16 * 1024), [self = shared_from_this()](beast::error_code error,
+                                                                                    std::size_t) {
+        if (error || self->phase_ != Phase::lingering) return self->close();
+        self->drain();
+    });
+}
+
+void Connection::close() {
+    if (phase_ == Phase::closed) return;
+    phase_ = Phase::closed;
+    disarm();
+    parser_.reset();
+    beast::error_code ignored;
+    socket_.shutdown(Socket::shutdown_both, ignored);
+    socket_.close(ignored);
+}
+
+// One timer serves every deadline; a generation number tells a wait that
+// was superseded from the one that counts. When it passes, the pending
+// operation is cancelled and its handler decides what the client hears.
+void Connection::arm(std::chrono::milliseconds limit) {
+    const unsigned generation = ++deadline_generation_;
+    deadline_passed_ = false;
+    deadline_.expires_after(limit);
+    deadline_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
+        if (error || generation != self->deadline_generation_) return;
+        self->deadline_passed_ = true;
+        beast::error_code ignored;
+        self->socket_.cancel(ignored);
+    });
+}
+
+void Connection::disarm() {
+    ++deadline_generation_;
+    deadline_.cancel();
+}
+
+}  // namespace qor::rpc4

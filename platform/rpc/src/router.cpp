@@ -1,0 +1,169 @@
+#include "router.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "bearer_token.h"
+#include "json_text.h"
+#include "static_files.h"
+#include "url_path.h"
+
+namespace qor::rpc4 {
+namespace {
+
+namespace http = boost::beast::http;
+
+constexpr std::string_view rpc_prefix = "/rpc/";
+
+// A 405 names the one method the URL serves.
+struct WrongMethod : Error {
+    WrongMethod(std::string_view method, std::string allowed_method)
+        : Error(ErrorKind::method_not_allowed, "Method not allowed: " + std::string(method)),
+          allowed(std::move(allowed_method)) {}
+    std::string allowed;
+};
+
+void require_method(const RequestHeader& header, const char* method) {
+    if (header.method_string() != method) throw WrongMethod(header.method_string(), method);
+}
+
+void require_get_or_head(const RequestHeader& header) {
+    if (header.method() != http::verb::head) require_method(header, "GET");
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The media type before any parameter, e.g. "application/json; charset=utf-8".
+std::optional<Protocol> protocol_of(std::string_view content_type) {
+    std::string_view type = content_type.substr(0, content_type.find(';'));
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    if (equals_ignoring_case(type, json_type)) return Protocol::simple_json;
+    if (equals_ignoring_case(type, compact_binary_type)) return Protocol::compact_binary;
+    return std::nullopt;
+}
+
+Reply ok(std::string content_type, std::string body) {
+    Reply reply;
+    reply.content_type = std::move(content_type);
+    reply.body = std::move(body);
+    return reply;
+}
+
+}  // namespace
+
+Route Router::route(const RequestHeader& header, std::optional<std::uint64_t> content_length, bool chunked) const {
+    try {
+        Route route = route_or_throw(header, content_length, chunked);
+        // A body this reply did not need is not read, so the connection cannot
+        // carry another request.
+        if (auto* reply = std::get_if<Reply>(&route); reply && (chunked || content_length.value_or(0) > 0))
+            reply->close = true;
+        return route;
+    } catch (const WrongMethod& error) {
+        Reply reply = error_reply(error);
+        reply.headers.emplace_back("Allow", error.allowed);
+        return reply;
+    } catch (const Error& error) {
+        return error_reply(error);
+    }
+}
+
+Route Router::route_or_throw(const RequestHeader& header, std::optional<std::uint64_t> content_length,
+                             bool chunked) const {
+    const auto path = url_path(header.target());
+    if (!path) throw BadRequest("Malformed URL: " + std::string(header.target()));
+
+    if (*path == "/healthz") {
+        require_get_or_head(header);
+        return ok(json_type, "{\"status\":\"ok\"}");
+    }
+    if (!options_.static_folder.empty() && is_static_path(*path)) {
+        require_get_or_head(header);
+        return static_file(*path);
+    }
+    if (*path == "/rpc") {
+        authorize(header);
+        require_method(header, "GET");
+        return listing();
+    }
+    if (path->starts_with(rpc_prefix)) {
+        authorize(header);
+        return route_call(path->substr(rpc_prefix.size()), header, content_length, chunked);
+    }
+    throw NotFound("Unknown URL: " + *path);
+}
+
+CallRoute Router::route_call(const std::string& target, const RequestHeader& header,
+                             std::optional<std::uint64_t> content_length, bool chunked) const {
+    // Instance ids hold no '/', operation names neither; the last one splits them.
+    const auto slash = target.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == target.size())
+        throw NotFound("Unknown URL: " + std::string(rpc_prefix) + target);
+    require_method(header, "POST");
+
+    const std::string content_type(header[http::field::content_type]);
+    const auto protocol = protocol_of(content_type);
+    if (!protocol)
+        throw Error(ErrorKind::unsupported_media_type, "Unsupported content type: \"" + content_type + "\"; use " +
+                                                           json_type + " or " + compact_binary_type);
+    // Without a length or chunks the body would end only when the client
+    // closes, which no client of this protocol does.
+    if (!content_length && !chunked)
+        throw Error(ErrorKind::length_required, "Request body needs a Content-Length or chunked encoding");
+    if (content_length && *content_length > options_.body_limit)
+        throw TooLarge("Request body exceeds the limit of " + std::to_string(options_.body_limit) + " bytes");
+    return {target.substr(0, slash), target.substr(slash + 1), *protocol};
+}
+
+Reply Router::static_file(const std::string& path) const {
+    const auto file = load_static_file(options_.static_folder, path);
+    if (!file) throw NotFound("Unknown URL: " + path);
+    Reply reply = ok(file->content_type, file->body);
+    // The page and its modules change with every build of the server.
+    reply.headers.emplace_back("Cache-Control", "no-cache");
+    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    return reply;
+}
+
+void Router::authorize(const RequestHeader& header) const {
+    if (options_.token.empty()) return;
+    const auto authorization = header[http::field::authorization];
+    if (authorization.empty()) throw Unauthorized("Missing bearer token");
+    if (!bearer_token_matches(authorization, options_.token)) throw Unauthorized("Wrong bearer token");
+}
+
+Reply Router::listing() const {
+    std::string body = "{\"services\":[";
+    bool first_service = true;
+    for (const auto& [id, descriptor] : registry_.list()) {
+        if (!first_service) body += ',';
+        first_service = false;
+        body += "{\"id\":";
+        append_json_string(body, id);
+        body += ",\"service\":";
+        append_json_string(body, descriptor->name);
+        body += ",\"operations\":[";
+        bool first_operation = true;
+        for (const Operation& op : descriptor->operations) {
+            if (!first_operation) body += ',';
+            first_operation = false;
+            body += "{\"name\":";
+            append_json_string(body, op.name);
+            body += ",\"request\":";
+            append_json_string(body, op.request_type);
+            body += ",\"reply\":";
+            append_json_string(body, op.reply_type);
+            body += '}';
+        }
+        body += "]}";
+    }
+    body += "]}";
+    return ok(json_type, std::move(body));
+}
+
+}  // namespace qor::rpc4
