@@ -65,6 +65,9 @@ const qor::rpc4::ServiceDescriptor& FakeService::descriptor() {
                 self(service).gate.enter_and_wait();
                 return std::string("released");
             }),
+            operation("big", [](void*, std::string_view, Protocol, const PeerInfo&) {
+                return std::string(std::size_t{64} << 20, 'b');
+            }),
             operation("count", [](void* service, std::string_view, Protocol, const PeerInfo&) {
                 FakeService& s = self(service);
                 const int now = ++s.inside;

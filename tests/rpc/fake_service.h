@@ -32,6 +32,7 @@ private:
 //   forbid  throws Forbidden, as the path policy would
 //   opaque  throws something that is not a std::exception
 //   wait    blocks on `gate` until the test opens it, then answers "released"
+//   big     answers 64 MiB, more than a client that does not read can buffer
 //   count   tracks how many calls run inside the service at once
 struct FakeService {
     Gate gate;

@@ -7,7 +7,12 @@
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/StreamCopier.h>
 
+#include <atomic>
+#include <csignal>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace rpc_test {
 
@@ -39,6 +44,10 @@ struct RawConnection::Impl {
 };
 
 RawConnection::RawConnection(std::uint16_t port) : impl_(new Impl) {
+    // Writing to a connection the server has closed is what several tests do
+    // on purpose; it must fail the write, not end the test program.
+    static const bool pipe_signal_ignored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)pipe_signal_ignored;
     impl_->socket.connect(Poco::Net::SocketAddress("127.0.0.1", port), Poco::Timespan(5, 0));
 }
 
@@ -50,6 +59,7 @@ void RawConnection::write(const std::string& bytes) {
 
 std::string RawConnection::read_all(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    server_closed_ = false;
     std::string received;
     char buffer[4096];
     try {
@@ -57,13 +67,64 @@ std::string RawConnection::read_all(std::chrono::milliseconds limit) {
             const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
             impl_->socket.setReceiveTimeout(Poco::Timespan(left.count()));
             const int n = impl_->socket.receiveBytes(buffer, sizeof buffer);
-            if (n <= 0) break;
+            if (n <= 0) {
+                server_closed_ = true;
+                break;
+            }
             received.append(buffer, static_cast<std::size_t>(n));
         }
     } catch (const Poco::TimeoutException&) {
     } catch (const Poco::Net::NetException&) {
+        server_closed_ = true;
     }
     return received;
+}
+
+struct Trickler::Impl {
+    RawConnection connection;
+    std::mutex mutex;
+    std::condition_variable stop_requested;
+    bool stopping = false;
+    std::atomic<bool> cut_off{false};
+    std::thread thread;
+
+    explicit Impl(std::uint16_t port) : connection(port) {}
+};
+
+Trickler::Trickler(std::uint16_t port, std::string text, std::chrono::milliseconds interval)
+    : impl_(std::make_unique<Impl>(port)) {
+    impl_->thread = std::thread([impl = impl_.get(), text = std::move(text), interval] {
+        std::unique_lock lock(impl->mutex);
+        for (const char byte : text) {
+            try {
+                impl->connection.write(std::string(1, byte));
+            } catch (const Poco::Exception&) {
+                impl->cut_off = true;
+                return;
+            }
+            if (impl->stop_requested.wait_for(lock, interval, [&] { return impl->stopping; })) return;
+        }
+    });
+}
+
+Trickler::~Trickler() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->stop_requested.notify_all();
+    impl_->thread.join();
+}
+
+bool Trickler::cut_off() const { return impl_->cut_off; }
+
+RawReply parse_raw_reply(const std::string& text) {
+    RawReply reply;
+    const auto end_of_head = text.find("\r\n\r\n");
+    reply.head = text.substr(0, end_of_head);
+    if (end_of_head != std::string::npos) reply.body = text.substr(end_of_head + 4);
+    if (text.rfind("HTTP/1.1 ", 0) == 0 && text.size() >= 12) reply.status = std::stoi(text.substr(9, 3));
+    return reply;
 }
 
 }  // namespace rpc_test

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace rpc_test {
@@ -30,13 +31,46 @@ class RawConnection {
 public:
     explicit RawConnection(std::uint16_t port);
     ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
     void write(const std::string& bytes);
     // Everything the server sends until it closes the connection or `limit` passes.
     std::string read_all(std::chrono::milliseconds limit);
+    // Whether the last read_all ended because the server closed (or reset)
+    // the connection rather than because its time was up.
+    bool server_closed() const { return server_closed_; }
 
 private:
     struct Impl;
     Impl* impl_;
+    bool server_closed_ = false;
 };
+
+// A client that sends `text` on a connection of its own, one byte every
+// `interval`, from a thread of its own, until the text is out, the server
+// closes the connection, or the object is destroyed.
+class Trickler {
+public:
+    Trickler(std::uint16_t port, std::string text, std::chrono::milliseconds interval);
+    ~Trickler();
+    Trickler(const Trickler&) = delete;
+    Trickler& operator=(const Trickler&) = delete;
+
+    // Whether the server has closed the connection on it so far.
+    bool cut_off() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The parts of one raw HTTP reply.
+struct RawReply {
+    int status = 0;         // 0: no status line
+    std::string head;       // status line and header fields
+    std::string body;
+};
+RawReply parse_raw_reply(const std::string& text);
 
 }  // namespace rpc_test

@@ -1,7 +1,5 @@
 #include "qor/rpc4/http_server.h"
 
-#include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 #include <Poco/Net/NetException.h>
 
 #include <gtest/gtest.h>
@@ -11,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_service.h"
-#include "http_client.h"
+#include "http_server_fixture.h"
 
 namespace {
 
@@ -21,57 +18,7 @@ using namespace std::string_literals;
 using qor::rpc4::HttpServer;
 using qor::rpc4::Registry;
 using qor::rpc4::ServerOptions;
-using rpc_test::FakeService;
-using rpc_test::HttpReply;
-using rpc_test::HttpRequestSpec;
-using rpc_test::RawConnection;
-using rpc_test::send_request;
-
-constexpr const char* token = "s3cret-token";
-constexpr const char* json = "application/json";
-constexpr const char* compact = "application/x-bond-compact-binary";
-const std::string good_auth = "Bearer "s + token;
-
-Poco::JSON::Object::Ptr parse_object(const std::string& text) {
-    return Poco::JSON::Parser().parse(text).extract<Poco::JSON::Object::Ptr>();
-}
-
-// Two active fake services "svc:0" and "svc:1" and one still inactive,
-// served with a token and a small body limit.
-class HttpServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (auto [id, service] : {std::pair{"svc:0", &first}, std::pair{"svc:1", &second}}) {
-            registry.add(id, service, FakeService::descriptor());
-            registry.activate(id);
-        }
-        registry.add("svc:2", &unfinished, FakeService::descriptor());
-    }
-
-    void start(std::chrono::milliseconds request_timeout = 5s) {
-        ServerOptions options;
-        options.token = token;
-        options.body_limit = 1024;
-        options.request_timeout = request_timeout;
-        options.threads = 4;
-        server = std::make_unique<HttpServer>(options, registry);
-    }
-
-    HttpReply post(const std::string& path, const std::string& body, const std::string& content_type = json,
-                   const std::string& authorization = good_auth) {
-        return send_request(server->port(), {"POST", path, content_type, body, authorization});
-    }
-
-    std::string head_of_post(const std::string& path, std::size_t content_length) {
-        return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + good_auth +
-               "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(content_length) +
-               "\r\n\r\n";
-    }
-
-    Registry registry;
-    FakeService first, second, unfinished;
-    std::unique_ptr<HttpServer> server;
-};
+using namespace rpc_test;
 
 TEST_F(HttpServerTest, AnswersEachOutcomeWithItsStatusAndErrorBody) {
     start();
@@ -181,7 +128,7 @@ TEST_F(HttpServerTest, OversizedBodyIsRefusedBeforeItIsSent) {
 }
 
 TEST_F(HttpServerTest, ClientStalledMidBodyDoesNotHoldTheService) {
-    start(5s);
+    start();
     RawConnection slow(server->port());
     slow.write(head_of_post("/rpc/svc:0/echo", 10) + "012");
 
@@ -198,7 +145,9 @@ TEST_F(HttpServerTest, ClientStalledMidBodyDoesNotHoldTheService) {
 }
 
 TEST_F(HttpServerTest, StalledClientIsCutOffAfterTheReadTimeout) {
-    start(300ms);
+    ServerOptions options = small_server();
+    options.request_timeout = 300ms;
+    start(options);
     RawConnection slow(server->port());
     slow.write(head_of_post("/rpc/svc:0/echo", 10) + "012");
     const std::string answer = slow.read_all(5s);

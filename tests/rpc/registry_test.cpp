@@ -168,4 +168,114 @@ TEST_F(RegistryTest, RemoveWaitsForTheCallInFlightAndTurnsAwayWaitingCalls) {
     EXPECT_EQ(first.calls, 0);
 }
 
+// A scheduler that only collects tasks, so that a test decides when each runs.
+struct ManualScheduler {
+    std::vector<std::function<void()>> tasks;
+
+    Registry::Scheduler scheduler() {
+        return [this](std::function<void()> task) { tasks.push_back(std::move(task)); };
+    }
+    void run_next() {
+        auto task = std::move(tasks.front());
+        tasks.erase(tasks.begin());
+        task();
+    }
+};
+
+std::string reply_or_error(const qor::rpc4::CallOutcome& outcome) {
+    if (!outcome.error) return outcome.reply;
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const qor::rpc4::Error& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+TEST_F(RegistryTest, SubmittedCallsOnOneServiceTakeOneTaskAtATimeInOrder) {
+    add_active("svc:0", first);
+    add_active("svc:1", second);
+    ManualScheduler scheduler;
+    std::vector<std::string> outcomes;
+    for (const std::string payload : {"a", "b", "c"})
+        registry.submit("svc:0", "echo", payload, Protocol::simple_json, {}, scheduler.scheduler(),
+                        [&](qor::rpc4::CallOutcome outcome) { outcomes.push_back(reply_or_error(outcome)); });
+    registry.submit("svc:1", "echo", "other", Protocol::simple_json, {}, scheduler.scheduler(),
+                    [&](qor::rpc4::CallOutcome outcome) { outcomes.push_back(reply_or_error(outcome)); });
+    // One task for the busy service however many calls wait for it.
+    EXPECT_EQ(scheduler.tasks.size(), 2u);
+
+    while (!scheduler.tasks.empty()) scheduler.run_next();
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"a", "other", "b", "c"}));
+}
+
+TEST_F(RegistryTest, SubmitRefusesUnknownTargetsAtOnceAndReportsFailuresToDone) {
+    add_active("svc:0", first);
+    ManualScheduler scheduler;
+    int done_calls = 0;
+    const auto count_done = [&](qor::rpc4::CallOutcome) { ++done_calls; };
+    EXPECT_THROW(registry.submit("svc:9", "echo", "", Protocol::simple_json, {}, scheduler.scheduler(), count_done),
+                 qor::rpc4::NotFound);
+    EXPECT_THROW(registry.submit("svc:0", "nope", "", Protocol::simple_json, {}, scheduler.scheduler(), count_done),
+                 qor::rpc4::NotFound);
+    EXPECT_TRUE(scheduler.tasks.empty());
+    EXPECT_EQ(done_calls, 0);
+
+    std::string failure;
+    registry.submit("svc:0", "fail", "Could not open database: /x.db", Protocol::simple_json, {},
+                    scheduler.scheduler(), [&](qor::rpc4::CallOutcome outcome) { failure = reply_or_error(outcome); });
+    scheduler.run_next();
+    EXPECT_EQ(failure, "error: Could not open database: /x.db");
+}
+
+TEST_F(RegistryTest, RemoveTurnsAwaySubmittedCallsStillWaiting) {
+    add_active("svc:0", first);
+    ManualScheduler scheduler;
+    std::string held, waiting;
+    registry.submit("svc:0", "wait", "", Protocol::simple_json, {}, scheduler.scheduler(),
+                    [&](qor::rpc4::CallOutcome outcome) { held = reply_or_error(outcome); });
+    registry.submit("svc:0", "count", "", Protocol::simple_json, {}, scheduler.scheduler(),
+                    [&](qor::rpc4::CallOutcome outcome) { waiting = reply_or_error(outcome); });
+
+    auto running = std::async(std::launch::async, [&] { scheduler.run_next(); });
+    ASSERT_TRUE(first.gate.wait_until_entered(5s));
+    auto removal = std::async(std::launch::async, [&] { registry.remove("svc:0"); });
+    EXPECT_EQ(removal.wait_for(100ms), std::future_status::timeout);
+    first.gate.open();
+    running.get();
+    removal.get();
+
+    ASSERT_EQ(scheduler.tasks.size(), 1u);
+    scheduler.run_next();
+    EXPECT_EQ(held, "released");
+    EXPECT_EQ(waiting, "error: Unknown service: svc:0");
+    EXPECT_EQ(first.calls, 0);
+}
+
+TEST_F(RegistryTest, ConcurrentServiceIsCalledWhileItsOtherCallRuns) {
+    registry.add("svc:0", &first, FakeService::descriptor());
+    registry.activate("svc:0", qor::rpc4::Calls::concurrent);
+    auto held = std::async(std::launch::async, [&] { return call(registry, "svc:0", "wait"); });
+    ASSERT_TRUE(first.gate.wait_until_entered(5s));
+
+    auto alongside = std::async(std::launch::async, [&] { return call(registry, "svc:0", "echo", "alongside"); });
+    EXPECT_EQ(alongside.wait_for(5s), std::future_status::ready);
+    first.gate.open();
+    EXPECT_EQ(alongside.get(), "alongside");
+    EXPECT_EQ(held.get(), "released");
+
+}
+
+TEST_F(RegistryTest, RemovalOfAConcurrentServiceWaitsForItsCallsInFlight) {
+    registry.add("svc:0", &first, FakeService::descriptor());
+    registry.activate("svc:0", qor::rpc4::Calls::concurrent);
+    auto in_flight = std::async(std::launch::async, [&] { return call(registry, "svc:0", "wait"); });
+    ASSERT_TRUE(first.gate.wait_until_entered(5s));
+
+    auto removal = std::async(std::launch::async, [&] { registry.remove("svc:0"); });
+    EXPECT_EQ(removal.wait_for(100ms), std::future_status::timeout);
+    first.gate.open();
+    EXPECT_EQ(removal.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(in_flight.get(), "released");
+}
+
 }  // namespace

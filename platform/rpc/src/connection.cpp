@@ -173,7 +173,7 @@ void Connection::on_body(beast::error_code error, const CallRoute& call) {
         error == asio::error::eof)
         return send(error_reply(BadRequest("Incomplete request body")));
     if ((error && error.category() == asio::error::get_system_category())) return close();
-    if (error) return send(error_reply(BadRequest("Malformed chunked body: " + error.message())));
+    if (error) return send(error_reply(BadRequest("Malformed chunked body")));
     start_call(call);
 }
 
