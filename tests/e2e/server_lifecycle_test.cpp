@@ -19,7 +19,7 @@ TEST(ServerCommandLine, HelpNamesEveryFlag) {
   const auto help = run(command);
   EXPECT_EQ(help.exit_code, 0);
   for (const char* flag : {"--listen", "--port", "--projects", "--allow-any-path", "--token", "--log-file",
-                           "--log-level", "--module", "--body-limit", "--threads"})
+                           "--log-level", "--module", "--body-limit", "--threads", "--max-connections"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
@@ -36,6 +36,7 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
       {"unknown flag", {"--colour"}, 2, "unrecognised option"},
       {"port out of range", {"--port", "70000"}, 2, "--port"},
       {"negative body limit", {"--body-limit", "-1"}, 2, "--body-limit"},
+      {"no connections", {"--max-connections", "0"}, 2, "--max-connections"},
       {"unknown log level", {"--log-level", "debug"}, 2, "--log-level"},
       {"beyond loopback without a token", {"--port", "0", "--listen", "0.0.0.0"}, 1, "token"},
       {"missing module", {"--port", "0", "--module", (directory / "none.so").string()}, 1, "none.so"},

@@ -1,6 +1,5 @@
 #include "tessarin/model/fea/database/schema_builder.h"
 
-#include <ranges>
 #include <stdexcept>
 
 #include <Poco/Data/Session.h>
@@ -30,8 +29,10 @@ SchemaBuilder& SchemaBuilder::constraint(std::string text) {
 }
 
 SchemaBuilder& SchemaBuilder::create(Poco::Data::Session& session) {
-    for (const Table& table : tables_ | std::views::reverse) {
-        session << "DROP TABLE IF EXISTS " + table.name, now;
+    // Reverse iterators rather than a reversed view: clang 14, which builds
+    // the sanitizer and fuzzing runs, cannot compile libstdc++ 12's views.
+    for (auto table = tables_.rbegin(); table != tables_.rend(); ++table) {
+        session << "DROP TABLE IF EXISTS " + table->name, now;
     }
     for (const Table& table : tables_) {
         session << create_statement(table), now;
