@@ -45,8 +45,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int connection_counts[] = {1, 8, 32};
 constexpr int kTurns = 3;
 
-// Both servers get the same worker count: a keep-alive connection holds a
-// worker, so fewer workers than connections would measure queueing instead.
+// Both servers get the same worker count. The floor's keep-alive connection
+// holds a worker, so fewer workers than connections would measure its
+// queueing instead; the server's connections hold none, but it runs its calls
+// on as many threads.
 int workers_for(int connections) { return std::max(connections, 8); }
 
 class FixedReplyHandler : public Poco::Net::HTTPRequestHandler {
