@@ -188,7 +188,9 @@ void Connection::start_call(const CallRoute& call) {
                                  context_.schedule,
                                  [self = shared_from_this(), protocol = call.protocol](CallOutcome outcome) {
                                      self->context_.table.end_call();
-                                     asio::post(self->socket_.get_executor(),
+                                     // Runs at once on this thread when the
+                                     // strand is free, as it usually is.
+                                     asio::dispatch(self->socket_.get_executor(),
                                                 [self, protocol, outcome = std::move(outcome)]() mutable {
                                                     self->on_call_done(std::move(outcome), protocol);
                                                 });

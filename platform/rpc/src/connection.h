@@ -24,7 +24,8 @@ namespace qor::rpc4 {
 // Every wait for the client has a deadline: idle_timeout for the next
 // request, request_timeout for a whole request (header and body) once its
 // first byte is there, reply_timeout for writing a reply. The call itself has
-// none; it runs on the worker pool and the connection waits for its outcome.
+// none; it runs in one of the server's call slots while the connection waits
+// for its outcome.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     using Socket = boost::asio::ip::tcp::socket;

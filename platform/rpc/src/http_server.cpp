@@ -6,13 +6,13 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "call_slots.h"
 #include "connection.h"
 #include "connection_context.h"
 #include "qor/log/global_log.h"
@@ -24,8 +24,9 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
-// Parsing requests and writing replies is cheap next to the calls, which run
-// on the workers; two threads keep one slow handler from stalling the rest.
+// Threads beyond the workers, which no call can take: reading requests and
+// writing replies is cheap next to the calls, and two keep one slow handler
+// from stalling the rest.
 constexpr int io_thread_count = 2;
 // After a failed accept (out of file descriptors, mostly), the pause before
 // the next try: trying again at once would spin on the same failure.
@@ -46,8 +47,8 @@ tcp::endpoint resolve(asio::io_context& io, const ServerOptions& options) {
 struct HttpServer::State {
     State(ServerOptions opts, Registry& registry)
         : options(std::move(opts)),
-          workers(static_cast<std::size_t>(std::max(options.threads, 1))),
-          context(options, registry, [this](std::function<void()> task) { asio::post(workers, std::move(task)); }),
+          context(options, registry, [this](std::function<void()> call) { calls.schedule(std::move(call)); }),
+          calls(io, static_cast<std::size_t>(worker_count())),
           acceptor(asio::make_strand(io)),
           accept_retry(acceptor.get_executor()) {
         const tcp::endpoint endpoint = resolve(io, options);
@@ -60,8 +61,10 @@ struct HttpServer::State {
         acceptor.listen(asio::socket_base::max_listen_connections);
         port = acceptor.local_endpoint().port();
         accept_next();
-        for (int i = 0; i < io_thread_count; ++i) io_threads.emplace_back([this] { io.run(); });
+        for (int i = 0; i < io_thread_count + worker_count(); ++i) threads.emplace_back([this] { io.run(); });
     }
+
+    int worker_count() const { return std::max(options.threads, 1); }
 
     void accept_next() {
         acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code error, tcp::socket socket) {
@@ -116,15 +119,15 @@ struct HttpServer::State {
     // Declared in the order they may be destroyed in reverse: connections
     // refer to the context, and handlers in `io` to the connections.
     ServerOptions options;  // the context and connections refer to it
-    asio::thread_pool workers;
     ConnectionContext context;
-    asio::io_context io{io_thread_count};
+    asio::io_context io;
     // A connection waiting for its call has no operation pending on `io`;
-    // without this, the I/O threads would return once the acceptor closed.
+    // without this, the threads would return once the acceptor closed.
     asio::executor_work_guard<asio::io_context::executor_type> io_stays_up = asio::make_work_guard(io);
+    CallSlots calls;
     tcp::acceptor acceptor;
     asio::steady_timer accept_retry;
-    std::vector<std::thread> io_threads;
+    std::vector<std::thread> threads;
     std::uint16_t port = 0;
     bool accept_failing = false;  // on the acceptor's strand
     bool at_capacity = false;     // on the acceptor's strand
@@ -157,8 +160,7 @@ void HttpServer::stop() {
     state_->context.table.wait_for_calls();
     state_->context.table.wait_until_empty(last_replies_limit);
     state_->io.stop();
-    for (auto& thread : state_->io_threads) thread.join();
-    state_->workers.join();
+    for (auto& thread : state_->threads) thread.join();
 }
 
 }  // namespace qor::rpc4

@@ -28,9 +28,10 @@ struct ServerOptions {
     std::chrono::milliseconds reply_timeout{30000};
     // Connections beyond this many are answered 503 and closed.
     std::size_t max_connections = 1024;
-    // Workers that run calls. Connections do not hold workers: a few I/O
-    // threads serve every connection, and a call takes a worker only once its
-    // request has arrived whole.
+    // Calls that run at the same time. Connections do not hold these workers:
+    // every connection is served by the server's threads, a call takes a
+    // worker only once its request has arrived whole, and two threads beyond
+    // the workers stay free for reading requests and writing replies.
     int threads = 8;
     // The browser page: served at "/" and "/static/<name>" to anyone who can
     // connect, without a token, so it must hold only public files. Empty: no

@@ -51,7 +51,7 @@ public:
         std::string id;
         const ServiceDescriptor* descriptor;
     };
-    // Runs a task on some thread, later; the transport's worker pool.
+    // Runs a task on some thread, later; the transport's workers.
     using Scheduler = std::function<void(std::function<void()>)>;
     using Completion = std::function<void(CallOutcome)>;
 
