@@ -2,11 +2,15 @@
 // stopping on a signal without cutting calls off.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "http_client.h"
 #include "project_session.h"
 #include "server_process.h"
 
@@ -52,6 +56,31 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
     EXPECT_EQ(finished.out.find("listening"), std::string::npos);
   }
   std::filesystem::remove_all(directory);
+}
+
+// The usual soft limit of open files is below the default connection cap; the
+// server raises it at start, as far as the hard limit allows.
+TEST(ServerLifecycle, RaisesTheOpenFileLimitToFitItsConnections) {
+  rlimit inherited{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &inherited), 0);
+  if (inherited.rlim_max != RLIM_INFINITY && inherited.rlim_max < 512) GTEST_SKIP() << "hard limit too low";
+  rlimit low = inherited;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::unique_ptr<ServerProcess> server;
+  try {
+    server = std::make_unique<ServerProcess>(ServerConfig{{"--max-connections", "200"}, {}, ""});
+  } catch (...) {
+    setrlimit(RLIMIT_NOFILE, &inherited);
+    throw;
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &inherited), 0);
+
+  std::vector<std::unique_ptr<rpc_test::RawConnection>> idle;
+  for (int i = 0; i < 150; ++i) idle.push_back(std::make_unique<rpc_test::RawConnection>(server->port()));
+  feactl::RpcClient client(server->endpoint(), std::chrono::seconds(5));
+  EXPECT_EQ(client.get("/healthz").status, 200);
+  EXPECT_EQ(server->log_text().find("open file limit"), std::string::npos) << server->log_text();
 }
 
 TEST(ServerLifecycle, StartsWithTheProjectsFolderAndSaysWhereItListens) {
