@@ -4,7 +4,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <algorithm>
@@ -22,6 +21,8 @@ using namespace std::chrono_literals;
 // Large enough for any header a client of this server sends, small enough
 // that a thousand connections reading one cost little.
 constexpr std::uint32_t header_limit = 32 * 1024;
+// Room offered to each read from a connection.
+constexpr std::size_t read_size = 64 * 1024;
 // How long a reply to a call may take to go out once the server shuts down.
 constexpr auto shutdown_reply_timeout = 5s;
 // After a reply that leaves part of a request unread, how long the rest is
@@ -29,11 +30,6 @@ constexpr auto shutdown_reply_timeout = 5s;
 // resets the connection, and the reset can destroy the reply before the
 // client has read it.
 constexpr auto linger_time = 2s;
-
-bool is_disconnect(beast::error_code error) {
-    return error == http::error::end_of_stream || error == asio::error::eof ||
-           error == asio::error::connection_reset || error == asio::error::broken_pipe;
-}
 
 // What a client whose header could not be parsed is told.
 Error header_error(beast::error_code error) {
@@ -96,88 +92,114 @@ void Connection::shut_down() {
     });
 }
 
-// Waiting for the next request costs no parser: it is made once bytes come.
+// The parser is fed by hand from the connection's buffer rather than by
+// Beast's read operations: a small request then costs one read and one
+// handler, however many of its parts (header, body) it arrives in.
 void Connection::await_request() {
     phase_ = Phase::idle;
     replying_to_call_ = false;
-    if (buffer_.size() > 0) return read_header();  // pipelined
-    arm(context_.options.idle_timeout);
-    socket_.async_wait(Socket::wait_read, [self = shared_from_this()](beast::error_code error) {
-        if (error || self->phase_ != Phase::idle) return self->close();
-        self->read_header();
-    });
-}
-
-void Connection::read_header() {
-    phase_ = Phase::reading;
     request_is_head_ = false;
     request_keeps_alive_ = false;
+    call_.reset();
     parser_.emplace();
     parser_->header_limit(header_limit);
     // The header is judged before the body limit applies, so that an
     // unauthorised or misdirected request hears about that first. (No limit
     // at all, boost::none, compares as below every length in this parser.)
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    arm(context_.options.request_timeout);
-    http::async_read_header(socket_, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                self->on_header(error);
-                            });
+    if (buffer_.size() > 0) return begin_request();  // pipelined
+    arm(context_.options.idle_timeout);
+    read_more();
 }
 
-void Connection::on_header(beast::error_code error) {
-    if (phase_ != Phase::reading) return;
-    if (error == asio::error::operation_aborted) {
-        if (deadline_passed_) return send(error_reply(BadRequest("Incomplete request header")));
-        return close();
-    }
-    if (is_disconnect(error) || error == http::error::partial_message ||
-        (error && error.category() == asio::error::get_system_category()))
-        return close();
-    if (error) return send(error_reply(header_error(error)));
+// The whole-request deadline runs from the request's first byte.
+void Connection::begin_request() {
+    phase_ = Phase::reading;
+    arm(context_.options.request_timeout);
+    parse();
+}
 
+void Connection::read_more() {
+    socket_.async_read_some(buffer_.prepare(read_size), [self = shared_from_this()](beast::error_code error,
+                                                                                   std::size_t received) {
+        if (self->phase_ != Phase::idle && self->phase_ != Phase::reading) return;
+        if (error) return self->on_read_failed(error);
+        self->buffer_.commit(received);
+        if (self->phase_ == Phase::idle) return self->begin_request();
+        self->parse();
+    });
+}
+
+void Connection::on_read_failed(beast::error_code error) {
+    // Between requests: the idle deadline, a shutdown, or the client left.
+    if (phase_ == Phase::idle) return close();
+    if (error == asio::error::operation_aborted && !deadline_passed_) return close();  // shutdown
+    const bool in_body = parser_->is_header_done();
+    // A client that stops sending, or half-closes, inside a request is told
+    // why it was not served; one that closed before its body is simply gone.
+    if (error == asio::error::operation_aborted)
+        return send(error_reply(BadRequest(in_body ? "Incomplete request body" : "Incomplete request header")));
+    if (error == asio::error::eof && in_body) return send(error_reply(BadRequest("Incomplete request body")));
+    close();
+}
+
+// False when the parser needs more bytes (a read is then under way) or
+// failed (the client is then answered).
+bool Connection::feed() {
+    beast::error_code error;
+    const std::size_t used = buffer_.size() == 0 ? 0 : parser_->put(buffer_.data(), error);
+    buffer_.consume(used);
+    // Inside a body the parser takes what there is without asking for more.
+    if (error == http::error::need_more || (!error && used == 0)) {
+        read_more();
+        return false;
+    }
+    if (!error) return true;
+    if (!parser_->is_header_done()) {
+        send(error_reply(header_error(error)));
+    } else if (error == http::error::body_limit) {
+        send(error_reply(
+            TooLarge("Request body exceeds the limit of " + std::to_string(context_.options.body_limit) + " bytes")));
+    } else {
+        send(error_reply(BadRequest("Malformed chunked body")));
+    }
+    return false;
+}
+
+void Connection::parse() {
+    if (call_) return parse_body();
+    if (!feed()) return;
+    if (!parser_->is_header_done()) return read_more();
+    on_header();
+}
+
+void Connection::on_header() {
     const RequestHeader& header = parser_->get();
     request_is_head_ = header.method() == http::verb::head;
     request_keeps_alive_ = parser_->keep_alive();
     if (has_repeated_length(header)) return send(error_reply(BadRequest("Duplicate Content-Length")));
     Route route = context_.router.route(header, to_std(parser_->content_length()), parser_->chunked());
     if (auto* reply = std::get_if<Reply>(&route)) return send(std::move(*reply));
-    read_body(std::get<CallRoute>(route));
-}
-
-void Connection::read_body(const CallRoute& call) {
+    call_ = std::move(std::get<CallRoute>(route));
     parser_->body_limit(context_.options.body_limit);
-    const auto read = [self = shared_from_this(), call] {
-        if (self->parser_->is_done()) return self->on_body({}, call);
-        http::async_read(self->socket_, self->buffer_, *self->parser_,
-                         [self, call](beast::error_code error, std::size_t) { self->on_body(error, call); });
-    };
-    if (!expects_continue(parser_->get())) return read();
+    if (!expects_continue(header)) return parse_body();
     static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
     asio::async_write(socket_, asio::buffer(go_on.data(), go_on.size()),
-                      [self = shared_from_this(), read](beast::error_code error, std::size_t) {
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                           if (error || self->phase_ != Phase::reading) return self->close();
-                          read();
+                          self->parse_body();
                       });
 }
 
-void Connection::on_body(beast::error_code error, const CallRoute& call) {
-    if (phase_ != Phase::reading) return;
-    if (error == http::error::body_limit)
-        return send(error_reply(
-            TooLarge("Request body exceeds the limit of " + std::to_string(context_.options.body_limit) + " bytes")));
-    if (error == asio::error::operation_aborted && !deadline_passed_) return close();
-    // A client that stops sending, or half-closes, before the body is complete
-    // is told why its request was not served.
-    if (error == asio::error::operation_aborted || error == http::error::partial_message ||
-        error == asio::error::eof)
-        return send(error_reply(BadRequest("Incomplete request body")));
-    if ((error && error.category() == asio::error::get_system_category())) return close();
-    if (error) return send(error_reply(BadRequest("Malformed chunked body")));
-    start_call(call);
+void Connection::parse_body() {
+    while (!parser_->is_done())
+        if (!feed()) return;
+    start_call();
 }
 
-void Connection::start_call(const CallRoute& call) {
+void Connection::start_call() {
+    const CallRoute call = std::move(*call_);
+    call_.reset();
     if (!context_.table.begin_call()) return close();
     phase_ = Phase::calling;
     disarm();

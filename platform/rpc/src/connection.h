@@ -47,11 +47,14 @@ public:
 private:
     enum class Phase { idle, reading, calling, replying, lingering, closed };
     void await_request();
-    void read_header();
-    void on_header(boost::beast::error_code error);
-    void read_body(const CallRoute& call);
-    void on_body(boost::beast::error_code error, const CallRoute& call);
-    void start_call(const CallRoute& call);
+    void begin_request();
+    void read_more();
+    void on_read_failed(boost::beast::error_code error);
+    bool feed();
+    void parse();
+    void on_header();
+    void parse_body();
+    void start_call();
     void on_call_done(CallOutcome outcome, Protocol protocol);
     void send(Reply reply);
     void on_sent(boost::beast::error_code error, bool keep_alive);
@@ -68,6 +71,7 @@ private:
     bool deadline_passed_ = false;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<RequestBody>> parser_;
+    std::optional<CallRoute> call_;  // set once a call's header is accepted
     boost::beast::http::response<boost::beast::http::string_body> response_;
     PeerInfo peer_;
     Phase phase_ = Phase::idle;

@@ -137,7 +137,7 @@ std::string Registry::call(std::string_view id, std::string_view operation, std:
     return invoke(*target.entry, target.calls, id, *target.operation, payload, protocol, peer);
 }
 
-void Registry::complete(Entry& entry, Calls calls, Job& job) {
+CallOutcome Registry::run_job(Entry& entry, Calls calls, Job& job) {
     CallOutcome outcome;
     try {
         outcome.reply = invoke(entry, calls, job.id, *job.operation, job.payload, job.protocol, job.peer);
@@ -147,7 +147,7 @@ void Registry::complete(Entry& entry, Calls calls, Job& job) {
     // The request is no longer needed; a large one should not stay alive
     // while the reply is sent.
     std::string().swap(job.payload);
-    job.done(std::move(outcome));
+    return outcome;
 }
 
 void Registry::submit(std::string_view id, std::string_view operation, std::string payload, Protocol protocol,
@@ -156,7 +156,7 @@ void Registry::submit(std::string_view id, std::string_view operation, std::stri
     Job job{std::string(id), target.operation, std::move(payload), protocol, std::move(peer), std::move(done)};
     if (target.calls == Calls::concurrent) {
         schedule([entry = target.entry, job = std::move(job)]() mutable {
-            complete(*entry, Calls::concurrent, job);
+            job.done(run_job(*entry, Calls::concurrent, job));
         });
         return;
     }
@@ -171,7 +171,9 @@ void Registry::submit(std::string_view id, std::string_view operation, std::stri
 
 // Runs the oldest waiting call, then schedules itself again for the next one
 // instead of looping, so that a long queue on one service takes its turns on
-// the pool with every other service's calls.
+// the pool with every other service's calls. The next call is on its way
+// before this one's outcome is delivered: sending a reply is no part of the
+// time a service is busy.
 void Registry::run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler& schedule) {
     Job job;
     {
@@ -179,15 +181,15 @@ void Registry::run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler&
         job = std::move(entry->waiting.front());
         entry->waiting.pop_front();
     }
-    complete(*entry, Calls::one_at_a_time, job);
+    CallOutcome outcome = run_job(*entry, Calls::one_at_a_time, job);
+    bool more;
     {
         std::lock_guard lock(entry->queue_mutex);
-        if (entry->waiting.empty()) {
-            entry->running = false;
-            return;
-        }
+        more = !entry->waiting.empty();
+        entry->running = more;
     }
-    schedule([entry, schedule] { run_waiting(entry, schedule); });
+    if (more) schedule([entry, schedule] { run_waiting(entry, schedule); });
+    job.done(std::move(outcome));
 }
 
 std::vector<Registry::Listing> Registry::list() const {

@@ -101,7 +101,7 @@ private:
     Target find_callable(std::string_view id, std::string_view operation) const;
     static std::string invoke(Entry& entry, Calls calls, std::string_view id, const Operation& operation,
                               std::string_view payload, Protocol protocol, const PeerInfo& peer);
-    static void complete(Entry& entry, Calls calls, Job& job);
+    static CallOutcome run_job(Entry& entry, Calls calls, Job& job);
     static void run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler& schedule);
 
     mutable std::mutex mutex_;  // guards entries_, Entry::active and Entry::calls
