@@ -1,13 +1,11 @@
 #include "connection.h"
 
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace qor::rpc4 {
@@ -291,7 +289,7 @@ void Connection::linger() {
 
 void Connection::drain() {
     buffer_.consume(buffer_.size());
-    socket_.async_read_some(buffer_.prepare(16 * 1024), [self = shared_from_this()](beast::error_code error,
+    socket_.async_read_some(buffer_.prepare(read_size), [self = shared_from_this()](beast::error_code error,
                                                                                     std::size_t) {
         if (error || self->phase_ != Phase::lingering) return self->close();
         self->drain();
