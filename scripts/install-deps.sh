@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang
   libgtest-dev libgmock-dev libbenchmark-dev
   libpoco-dev libsqlite3-dev
-  libboost-log-dev libboost-filesystem-dev libboost-program-options-dev
+  libboost-dev libboost-log-dev libboost-filesystem-dev libboost-program-options-dev
   libprotobuf-dev protobuf-compiler
   chromium
   calculix-ccx
