@@ -64,8 +64,8 @@ struct ServerOptions {
 class HttpServer {
 public:
     // Starts listening at once. Throws std::invalid_argument when asked to listen
-    // beyond loopback without a token, and std::system_error when it cannot
-    // resolve the address or bind.
+    // beyond loopback without a token, and boost::system::system_error (a
+    // std::runtime_error) when it cannot resolve the address or bind.
     explicit HttpServer(ServerOptions options, Registry& registry = Registry::global());
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
