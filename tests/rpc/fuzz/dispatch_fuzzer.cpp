@@ -41,8 +41,6 @@ struct Target {
 class ScratchProject {
 public:
     ScratchProject() : folder_(std::filesystem::temp_directory_path() / ("fea-dispatch-fuzz-" + std::to_string(getpid()))) {
-        // Every operation logs; writing the lines is not what is tested here.
-        boost::log::core::get()->set_logging_enabled(false);
         std::filesystem::create_directories(folder_);
         qor::rpc4::set_path_policy({folder_, false});
         Registry::global().activate(manager_.id());
@@ -71,6 +69,12 @@ private:
 };
 
 }  // namespace
+
+// Every operation logs; writing the lines is not what is tested here.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    boost::log::core::get()->set_logging_enabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ScratchProject project;
