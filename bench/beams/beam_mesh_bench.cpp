@@ -23,9 +23,9 @@
 #include <bond/ext/bytes.h>
 
 #include "model_fea_types.h"
-#include "tessarin/model/fea/database/project_context.h"
-#include "tessarin/model/fea/database/schema_recreation.h"
-#include "tessarin/model/fea/mesh/beam_mesh.h"
+#include "tessarin/model/fea/mesh/get_mesh_for_beams.h"
+#include "tessarin/model/fea/storage/project_context.h"
+#include "tessarin/model/fea/storage/schema_recreation.h"
 
 namespace {
 

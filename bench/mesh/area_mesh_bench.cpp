@@ -26,9 +26,9 @@
 
 #include <qor/log/sinks.h>
 
-#include "tessarin/model/fea/database/project_context.h"
-#include "tessarin/model/fea/database/schema_recreation.h"
-#include "tessarin/model/fea/mesh/area_mesh.h"
+#include "tessarin/model/fea/mesh/get_mesh.h"
+#include "tessarin/model/fea/storage/project_context.h"
+#include "tessarin/model/fea/storage/schema_recreation.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "storage_cases.h"
 #include "tessarin/model/fea/model/entities.h"
 #include "tessarin/model/fea/model/finite_elements.h"
+#include "tessarin/model/fea/model/objects.h"
 
 namespace storage_bench {
 

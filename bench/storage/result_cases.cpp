@@ -7,8 +7,8 @@
 #include "raw_sqlite.h"
 #include "scratch_project.h"
 #include "storage_cases.h"
-#include "tessarin/model/fea/results/result_queries.h"
-#include "tessarin/model/fea/results/result_storage.h"
+#include "tessarin/model/fea/query/get_objects_results.h"
+#include "tessarin/model/fea/results/add_result.h"
 
 namespace storage_bench {
 

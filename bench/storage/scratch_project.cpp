@@ -7,8 +7,8 @@
 #include <Poco/Data/SQLite/Utility.h>
 #include <sqlite3.h>
 
-#include "tessarin/model/fea/database/node_views.h"
-#include "tessarin/model/fea/database/schema_recreation.h"
+#include "tessarin/model/fea/storage/node_views.h"
+#include "tessarin/model/fea/storage/schema_recreation.h"
 
 namespace storage_bench {
 

@@ -8,7 +8,7 @@
 
 #include <Poco/Data/Session.h>
 
-#include "tessarin/model/fea/database/project_context.h"
+#include "tessarin/model/fea/storage/project_context.h"
 
 struct sqlite3;
 

@@ -12,8 +12,8 @@
 
 #include "model_fea_types.h"
 #include "project_service_types.h"
-#include "tessarin/model/fea/export/jobdeck.h"
 #include "temp_project.h"
+#include "tessarin/model/fea/export/export_jobdeck.h"
 
 namespace deck_test {
 

@@ -1,4 +1,4 @@
-#include "tessarin/model/fea/mesh/area_mesh.h"
+#include "tessarin/model/fea/mesh/get_mesh.h"
 
 #include <algorithm>
 #include <stdexcept>

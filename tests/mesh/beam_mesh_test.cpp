@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "beam_project.h"
-#include "tessarin/model/fea/mesh/beam_mesh.h"
+#include "tessarin/model/fea/mesh/get_mesh_for_beams.h"
 
 using namespace beam_test;
 using tessarin::model::fea::get_mesh_for_beams;

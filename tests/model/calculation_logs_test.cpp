@@ -6,7 +6,9 @@
 
 #include "db_log_at.h"
 #include "model_test.h"
-#include "tessarin/model/fea/model/calculation_logs.h"
+#include "tessarin/model/fea/model/access_infos.h"
+#include "tessarin/model/fea/model/client_log.h"
+#include "tessarin/model/fea/model/db_log.h"
 #include "utc_time.h"
 
 using namespace tessarin::model::fea;

@@ -9,6 +9,7 @@
 
 #include "model_test.h"
 #include "tessarin/model/fea/model/entities.h"
+#include "tessarin/model/fea/model/objects.h"
 
 using namespace tessarin::model::fea;
 using Poco::Data::Keywords::into;

@@ -5,8 +5,8 @@
 #include <Poco/Exception.h>
 
 #include "model_test.h"
-#include "tessarin/model/fea/database/raw_record.h"
 #include "tessarin/model/fea/model/finite_elements.h"
+#include "tessarin/model/fea/storage/raw_record.h"
 
 using namespace tessarin::model::fea;
 using Poco::Data::Keywords::into;

@@ -17,7 +17,7 @@
 
 #include "qor/log/capture.h"
 #include "temp_dir.h"
-#include "tessarin/model/fea/database/project_service_impl.h"
+#include "tessarin/model/fea/service/project_service_impl.h"
 
 namespace tessarin::model::fea {
 namespace {

@@ -11,10 +11,10 @@
 #include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Session.h>
 
-#include "tessarin/model/fea/database/node_views.h"
-#include "tessarin/model/fea/database/project_context.h"
-#include "tessarin/model/fea/database/schema_recreation.h"
-#include "tessarin/model/fea/database/statement_cache.h"
+#include "tessarin/model/fea/storage/node_views.h"
+#include "tessarin/model/fea/storage/project_context.h"
+#include "tessarin/model/fea/storage/schema_recreation.h"
+#include "tessarin/model/fea/storage/statement_cache.h"
 
 namespace tessarin::test {
 

@@ -1,4 +1,4 @@
-#include "tessarin/model/fea/export/jobdeck.h"
+#include "tessarin/model/fea/export/export_jobdeck.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "geometry_types.h"
-#include "tessarin/model/fea/database/project_context.h"
+#include "tessarin/model/fea/storage/project_context.h"
 
 namespace tessarin::model::fea {
 

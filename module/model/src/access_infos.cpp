@@ -1,7 +1,8 @@
+#include "tessarin/model/fea/model/access_infos.h"
+
 #include <qor/log/global_log.h>
 
-#include "tessarin/model/fea/database/transaction_guard.h"
-#include "tessarin/model/fea/model/calculation_logs.h"
+#include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 

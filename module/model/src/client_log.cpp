@@ -1,6 +1,6 @@
-#include <qor/log/global_log.h>
+#include "tessarin/model/fea/model/client_log.h"
 
-#include "tessarin/model/fea/model/calculation_logs.h"
+#include <qor/log/global_log.h>
 
 namespace tessarin::model::fea {
 

@@ -3,7 +3,7 @@
 #include <qor/log/global_log.h>
 
 #include "db_log_at.h"
-#include "tessarin/model/fea/database/transaction_guard.h"
+#include "tessarin/model/fea/storage/transaction_guard.h"
 #include "time_stamps.h"
 
 namespace tessarin::model::fea {

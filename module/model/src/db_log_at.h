@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "tessarin/model/fea/model/calculation_logs.h"
+#include "tessarin/model/fea/model/db_log.h"
 
 namespace tessarin::model::fea {
 

@@ -1,26 +1,10 @@
 #include "tessarin/model/fea/model/entities.h"
 
-#include <Poco/Data/RecordSet.h>
-#include <Poco/Data/Statement.h>
 #include <qor/log/global_log.h>
 
-#include "tessarin/model/fea/database/prepared_statement.h"
-#include "tessarin/model/fea/database/record_buffer.h"
-#include "tessarin/model/fea/database/transaction_guard.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
 
 namespace tessarin::model::fea {
-
-using Poco::Data::Keywords::now;
-using Poco::Data::Keywords::use;
-
-namespace {
-
-std::optional<int32_t> optional_type(const bond::maybe<int32_t>& type) {
-    if (type.is_nothing()) return std::nullopt;
-    return type.value();
-}
-
-}  // namespace
 
 void for_each_entity_record(const ProjectContext& project, std::optional<int32_t> type,
                             const std::function<void(std::span<const uint8_t>)>& row) {
@@ -45,66 +29,6 @@ std::vector<std::shared_ptr<Entity>> select_entities(const ProjectContext& proje
         entities.push_back(std::move(entity));
     });
     return entities;
-}
-
-void add_object(const ProjectContext& project, CREATE request, tessarin::GenericReply&) {
-    TransactionGuard guard(project.session);
-    int count = 0;
-    if (!request.entities.empty()) {
-        PreparedStatement insert(project.session, "insert into entity (number, guid, type, raw) values (?, ?, ?, ?)");
-        RecordBuffer raw;
-        for (Entity& entity : request.entities) {
-            entity.guid = normalize_guid(entity.guid);
-            insert.execute(entity.no, entity.guid, entity.type, raw.encode(entity));
-            ++count;
-        }
-    }
-    guard.commit();
-    QOR_LOG(0) << project.id << ": imported " << count << " objects";
-}
-
-// Each row is decoded straight into its element of the reply, so the call
-// holds the reply and the current row and never a second list of entities.
-// The size that each entity's line reports is that of the entity encoded
-// again, as stored entities may come from a writer that encodes differently;
-// those lines follow the count, which is known only after the last row.
-void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_ENTITIES& reply) {
-    std::vector<Entity>& entities = reply.entities;
-    entities.clear();
-    try {
-        for_each_entity_record(project, optional_type(request.type), [&](std::span<const uint8_t> raw) {
-            bond::read_compact_binary(raw, entities.emplace_back());
-        });
-    } catch (...) {
-        entities.clear();
-        throw;
-    }
-    QOR_LOG(0) << project.id << ": get_objects: # " << entities.size();
-    RecordBuffer encoded;
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        QOR_LOG(0) << project.id << ": # " << i << " -> " << encoded.encode(entities[i]).size() << " bytes";
-    }
-}
-
-void get_objects_id(const ProjectContext& project, GET_ALL_ENTITIES_ID request, ALL_ENTITIES_ID& reply) {
-    Poco::Data::Statement select(project.session);
-    int32_t type = 0;
-    if (request.type.is_nothing()) {
-        select << "SELECT id, number, guid, type  FROM entity", now;
-    } else {
-        type = request.type.value();
-        select << "SELECT id, number, guid, type  FROM entity WHERE type = ?", use(type), now;
-    }
-    Poco::Data::RecordSet rows(select);
-    QOR_LOG(0) << "entities id returned " << rows.rowCount() << " records";
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
-        Entity_ID id;
-        id.id = rows.value(0, row).convert<int32_t>();
-        id.no = rows.value(1, row).convert<int32_t>();
-        id.guid = rows.value(2, row).convert<std::string>();
-        id.type = rows.value(3, row).convert<int32_t>();
-        reply.entities.push_back(std::move(id));
-    }
 }
 
 }  // namespace tessarin::model::fea

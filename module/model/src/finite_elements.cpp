@@ -5,9 +5,9 @@
 
 #include <qor/log/global_log.h>
 
-#include "tessarin/model/fea/database/prepared_statement.h"
-#include "tessarin/model/fea/database/record_buffer.h"
-#include "tessarin/model/fea/database/transaction_guard.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
+#include "tessarin/model/fea/storage/record_buffer.h"
+#include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 

@@ -5,9 +5,9 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <qor/log/global_log.h>
 
-#include "tessarin/model/fea/database/random_uuid.h"
-#include "tessarin/model/fea/database/raw_record.h"
-#include "tessarin/model/fea/database/transaction_guard.h"
+#include "tessarin/model/fea/storage/random_uuid.h"
+#include "tessarin/model/fea/storage/raw_record.h"
+#include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 

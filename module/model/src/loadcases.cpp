@@ -5,7 +5,7 @@
 #include <qor/log/global_log.h>
 
 #include "source_file_stem.h"
-#include "tessarin/model/fea/database/transaction_guard.h"
+#include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 

@@ -4,8 +4,8 @@
 #include "beam_result_rows.h"
 #include "node_result_rows.h"
 #include "qor/log/global_log.h"
-#include "tessarin/model/fea/database/transaction_guard.h"
-#include "tessarin/model/fea/results/result_storage.h"
+#include "tessarin/model/fea/results/add_result.h"
+#include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 

@@ -5,8 +5,8 @@
 #include <Poco/Data/Session.h>
 
 #include "model_fea_types.h"
-#include "tessarin/model/fea/database/prepared_statement.h"
-#include "tessarin/model/fea/database/record_buffer.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
+#include "tessarin/model/fea/storage/record_buffer.h"
 
 namespace tessarin::model::fea {
 

@@ -5,7 +5,7 @@
 #include <Poco/Data/Session.h>
 
 #include "model_fea_types.h"
-#include "tessarin/model/fea/database/prepared_statement.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
 
 namespace tessarin::model::fea {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "project_service_services.h"
-#include "tessarin/model/fea/database/project_service_impl.h"
+#include "tessarin/model/fea/service/project_service_impl.h"
 
 namespace tessarin::model::fea {
 

@@ -1,3 +1,5 @@
+// Reading the stored structural entities, for the operations of every area
+// that draw on them.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +11,7 @@
 #include <vector>
 
 #include "model_fea_types.h"
-#include "tessarin/model/fea/database/project_context.h"
-#include "tessarin_types.h"
+#include "tessarin/model/fea/storage/project_context.h"
 
 namespace tessarin::model::fea {
 
@@ -29,13 +30,5 @@ void for_each_entity_record(const ProjectContext& project, std::optional<int32_t
 // type column equals `type`. Rows are fetched one at a time so that only one
 // record is held besides the decoded list.
 std::vector<std::shared_ptr<Entity>> select_entities(const ProjectContext& project, std::optional<int32_t> type);
-
-// Stores every entity with its guid normalised; the batch is stored whole or
-// not at all.
-void add_object(const ProjectContext& project, CREATE request, tessarin::GenericReply& reply);
-
-void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_ENTITIES& reply);
-
-void get_objects_id(const ProjectContext& project, GET_ALL_ENTITIES_ID request, ALL_ENTITIES_ID& reply);
 
 }  // namespace tessarin::model::fea

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataflow_types.h"
-#include "tessarin/model/fea/database/project_context.h"
+#include "tessarin/model/fea/storage/project_context.h"
 
 namespace tessarin::model::fea {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "project_service_types.h"
-#include "tessarin/model/fea/database/project_context.h"
+#include "tessarin/model/fea/storage/project_context.h"
 #include "tessarin_types.h"
 
 namespace tessarin::model::fea {

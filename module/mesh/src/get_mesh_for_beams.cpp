@@ -1,0 +1,164 @@
+#include "tessarin/model/fea/mesh/get_mesh_for_beams.h"
+
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include <qor/geo/line3d.h>
+#include <qor/log/global_log.h>
+
+#include "beam_rows.h"
+#include "output_room.h"
+#include "section_table.h"
+#include "tessarin/model/fea/mesh/beam_extrusion.h"
+
+namespace tessarin::model::fea {
+namespace {
+
+constexpr std::int32_t triangle_mesh_type = 2;
+constexpr double line_tolerance = 0.0;
+constexpr double approximation_tolerance = 0.0005;
+
+qor::geo::Point3d geo_point(const geometry::Point3d& point) { return {point.x, point.y, point.z}; }
+
+bool same_vector(const qor::geo::Vector3d& a, const qor::geo::Vector3d& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Storage reused from one curve to the next, so that sweeping a curve
+// allocates nothing once it has grown.
+struct SweepBuffers {
+    std::vector<qor::geo::Point3d> points;
+    std::vector<Outline> rings;
+};
+
+// Sweeps `outline` along one curve record of a structural line, or says in
+// the log why that record is left out.
+void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const Outline& outline,
+                   SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
+    std::unique_ptr<qor::geo::Line3d> axis;
+    if (curve.line) axis = qor::geo::Line3d::create(geo_point(curve.from), geo_point(curve.to), line_tolerance);
+    if (!axis) {
+        QOR_LOG(0) << project.id << ": skip SLN with invalid qor::geo geometry";
+        return;
+    }
+
+    std::vector<qor::geo::Point3d>& points = buffers.points;
+    axis->approximate(approximation_tolerance, points);
+    if (points.size() < 2) {
+        QOR_LOG(0) << project.id << ": skip SLN with invalid approx.";
+        return;
+    }
+
+    std::vector<Outline>& rings = buffers.rings;
+    if (rings.size() < points.size()) rings.resize(points.size());
+    qor::geo::Xform frame;
+    qor::geo::Vector3d framed_tangent;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double parameter = 0.0;
+        double distance = 0.0;
+        axis->closestParameter(points[i], parameter, distance, 0);
+        qor::geo::Point3d on_axis;
+        qor::geo::Vector3d tangent;
+        axis->evaluate(parameter, on_axis, tangent, 0);
+        // A frame turns by its tangent alone, and a straight axis has one
+        // tangent: its later rings only move the first one's frame.
+        if (i > 0 && same_vector(tangent, framed_tangent)) {
+            frame.setOrigin(points[i]);
+        } else {
+            frame = section_frame(points[i], tangent);
+            framed_tangent = tangent;
+        }
+        place_ring(outline, frame, rings[i]);
+    }
+
+    // Rings pair up as the two ends of one band; an odd last ring has no
+    // partner and stays undrawn.
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) join_rings(rings[i], rings[i + 1], vertices);
+}
+
+std::span<const AxisCurve> curves_of(const BeamRows& beams, const BeamRow& row) {
+    return std::span(beams.curves).subspan(row.first_curve, row.curve_count);
+}
+
+// The section outline of each row's member, looked up once for both passes
+// over the rows; null where the row has no member or no positive profile,
+// or where the table lacks the profile.
+std::vector<const Outline*> member_sections(const BeamRows& beams, const std::map<std::int32_t, Outline>& sections) {
+    std::vector<const Outline*> outlines(beams.rows.size(), nullptr);
+    for (std::size_t i = 0; i < beams.rows.size(); ++i) {
+        const BeamRow& row = beams.rows[i];
+        if (!row.member || row.profile <= 0) continue;
+        const auto section = sections.find(row.profile);
+        if (section != sections.end()) outlines[i] = &section->second;
+    }
+    return outlines;
+}
+
+void extrude_line(const ProjectContext& project, const BeamRows& beams, const BeamRow& row, const Outline* outline,
+                  SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
+    for (const AxisCurve& curve : curves_of(beams, row)) {
+        if (!row.member) {
+            QOR_LOG(0) << project.id << ": skip SLN without member";
+            continue;
+        }
+        if (row.profile <= 0) {
+            QOR_LOG(0) << project.id << ": skip SLN without CS";
+            continue;
+        }
+        if (outline == nullptr) throw std::out_of_range("invalid map<K, T> key");
+        if (outline->size() < 3) {
+            QOR_LOG(0) << project.id << ": skip SLN with invalid CS polygon";
+            continue;
+        }
+        extrude_curve(project, curve, *outline, buffers, vertices);
+    }
+}
+
+// How many vertices the sweep appends at most: every straight curve of a
+// member with a usable section makes one band. Reserving them up front
+// spares the reply's vertex list the copies and fresh pages of growing step
+// by step, which for large models cost as much as the sweep itself.
+std::size_t most_vertices(const BeamRows& beams, const std::vector<const Outline*>& outlines) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < beams.rows.size(); ++i) {
+        const Outline* outline = outlines[i];
+        if (outline == nullptr || outline->size() < 3) continue;
+        for (const AxisCurve& curve : curves_of(beams, beams.rows[i]))
+            if (curve.line) count += 6 * (outline->size() - 1);
+    }
+    return count;
+}
+
+}  // namespace
+
+void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQueryResponse& reply) {
+    QOR_LOG(0) << project.id << ": get_mesh_for_beams()";
+    if (request.mesh_type != triangle_mesh_type) throw std::runtime_error("mesh_type not supported");
+
+    QOR_LOG(0) << project.id << ": get_mesh_for_beams: load sections";
+    const std::map<std::int32_t, Outline> sections = load_section_table(project.session);
+    QOR_LOG(0) << project.id << ": sections # " << sections.size();
+
+    QOR_LOG(0) << project.id << ": load structural lines";
+    // Only the profiles and axes are decoded: building whole entities cost
+    // more than the sweep.
+    const BeamRows beams = load_beam_rows(project);
+    QOR_LOG(0) << project.id << ": entities # " << beams.rows.size();
+
+    const std::vector<const Outline*> outlines = member_sections(beams, sections);
+    std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
+    reserve_output(vertices, most_vertices(beams, outlines));
+    SweepBuffers buffers;
+    for (std::size_t i = 0; i < beams.rows.size(); ++i) {
+        if (!beams.rows[i].sln) {
+            QOR_LOG(0) << project.id << ": skip non-SLN";
+            continue;
+        }
+        extrude_line(project, beams, beams.rows[i], outlines[i], buffers, vertices);
+    }
+    QOR_LOG(0) << project.id << ": created mesh with " << vertices.size() << " vertices.";
+}
+
+}  // namespace tessarin::model::fea

@@ -1,0 +1,64 @@
+// Reading beam result rows into ForcesResult replies, for both queries of
+// beam section forces: of one entity, and of the entities a caller's
+// condition selects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <Poco/Exception.h>
+
+#include "model_fea_types.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
+
+namespace tessarin::model::fea {
+
+// Values are read as the connector's record set read them, by the declared
+// column types (DOUBLE as double, INTEGER as a 64-bit integer narrowed to
+// int32, TEXT as text), and fail with its conversion errors.
+int32_t int32_at(const PreparedStatement& rows, int column);
+std::string text_at(const PreparedStatement& rows, int column);
+
+// Eight force columns from `first` on, in ForcesResult's field order. Rows
+// written before warping moments were stored hold NULL in `mb`: that reads as
+// 0.0; a NULL anywhere else fails the call.
+ForcesResult forces_at(const PreparedStatement& rows, int first);
+
+// Steps the query's rows one at a time, straight into the reply, counting
+// them on the way; no copy of the result set is ever held. The count is
+// logged once the rows are read, which is also when a record set would have
+// reported it; a row that does not convert stops the reading, but the rows
+// are still counted and the line logged before the failure goes on, as they
+// were when the whole set was fetched first.
+class CountedRows {
+public:
+    explicit CountedRows(PreparedStatement& rows) : rows_(rows) {}
+
+    bool next() {
+        if (!rows_.next_row()) return false;
+        ++count_;
+        return true;
+    }
+
+    template <typename Read>
+    void read_all(Read read) {
+        try {
+            read();
+        } catch (const Poco::Exception&) {
+            while (next()) {
+            }
+            log();
+            throw;
+        }
+        log();
+    }
+
+private:
+    void log() const;
+
+    PreparedStatement& rows_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace tessarin::model::fea

@@ -1,0 +1,96 @@
+// The service of one open project: it owns the project's database session,
+// creates the schema in a new file, and answers every per-project operation.
+//
+// The operations themselves are free functions of their areas that work on a
+// ProjectContext; this class only hands them its session (see
+// project_service_operations.cpp).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <Poco/Data/Session.h>
+
+#include "project_service_services.h"
+#include "tessarin/model/fea/storage/project_context.h"
+#include "tessarin/model/fea/storage/statement_cache.h"
+
+namespace tessarin::model::fea {
+
+// Final because the base destructor is not virtual: the manager's shared
+// pointer deletes through this type.
+class Project_Service_Impl final : public Project_Service {
+public:
+    // Opens (or creates) the database file; a new file gets the full schema,
+    // the version row, the default design case 1 and the node views, an
+    // existing one is used as it is. The id ends in ":" and `index`.
+    Project_Service_Impl(std::size_t index, const std::string& filename);
+
+    void clear(ClearProjectRequest request, tessarin::GenericReply& reply) override;
+    void add_object(CREATE request, tessarin::GenericReply& reply) override;
+    void get_objects(GET_ALL_ENTITIES request, ALL_ENTITIES& reply) override;
+    void get_objects_id(GET_ALL_ENTITIES_ID request, ALL_ENTITIES_ID& reply) override;
+    void get_object_result(GetEntityResultRequest request, ForcesResultReply& reply) override;
+    void get_objects_results(GetEntitiesResultsRequest request, EntitiesForcesResultsReply& reply) override;
+    void create_material(Material request, MaterialRef& reply) override;
+    void update_material(Material request, tessarin::GenericReply& reply) override;
+    void delete_material(MaterialRef request, tessarin::GenericReply& reply) override;
+    void get_material(MaterialRef request, Material& reply) override;
+    void try_get_material(MaterialRef request, tessarin::OptionalValue<Material>& reply) override;
+    void list_materials(ListMaterials request, tessarin::Batch<Material>& reply) override;
+    void add_loadcases(AddLoadcasesRequest request, tessarin::GenericReply& reply) override;
+    void get_loadcases(GetLoadcaseInfoRequest request, LoadcaseInfoReply& reply) override;
+    void get_loadcases_ext(GetLoadcaseExtInfoRequest request, LoadcaseExtInfoReply& reply) override;
+    void add_designcase(AddDesignCaseInfoRequest request, AddDesignCaseInfoReply& reply) override;
+    void get_designcase(GetDesignCaseInfoRequest request, DesignCaseInfoReply& reply) override;
+    void create_cross_section(CreateCrossSection request, CrossSectionCreated& reply) override;
+    void get_cross_section(GetCrossSectionRequest request, CrossSectionReply& reply) override;
+    void upsert_cross_section_geometry(tessarin::PutObject<CrossSectionGeometry> request, tessarin::GenericReply& reply) override;
+    void log(LogEntry request, tessarin::GenericReply& reply) override;
+    void export_jobdeck(ExportJobdeckRequest request, JobdeckFiles& reply) override;
+    void add_finite_elements(AddFiniteElements request, tessarin::GenericReply& reply) override;
+    void add_result(AddResultRequest request, tessarin::GenericReply& reply) override;
+    void get_mesh(MeshQuery request, MeshQueryResponse& reply) override;
+    void query_table(table::GET_TABLE request, table::TABLE& reply) override;
+    void query_value(table::GET_TABLE request, tessarin::Variant& reply) override;
+    void create_view(View request, ViewRef& reply) override;
+    void update_view(View request, tessarin::GenericReply& reply) override;
+    void delete_view(ViewRef request, tessarin::GenericReply& reply) override;
+    void get_view(ViewRef request, View& reply) override;
+    void try_get_view(ViewRef request, tessarin::OptionalValue<View>& reply) override;
+    void list_views(ListViews request, tessarin::Batch<View>& reply) override;
+    void get_mesh_for_beams(MeshQuery request, MeshQueryResponse& reply) override;
+    void put_flow(dataflow::PutFlow request, dataflow::PutFlowResult& reply) override;
+    void get_flow(dataflow::GetFlow request, dataflow::GetFlowResult& reply) override;
+    void list_flows(dataflow::ListFlows request, dataflow::ListFlowsResult& reply) override;
+    void add_access_infos(AddAccessInfosRequest request, tessarin::GenericReply& reply) override;
+    void add_db_log(AddDBLog request, tessarin::GenericReply& reply) override;
+    void get_db_log(GetDBLog request, DBLogReply& reply) override;
+    void count(CountRequest request, CountReply& reply) override;
+
+    // Recreates the whole schema when there is no request or it asks for
+    // reset_schema; otherwise empties the table groups the request names.
+    void reset_database(const std::optional<ClearProjectRequest>& request);
+
+    const std::string filename;
+    std::string project_name;  // set once the session is open
+    std::unique_ptr<Poco::Data::Session> session;
+
+private:
+    // reset_database for the file the constructor created, which it removes
+    // again when that fails.
+    void initialise_new_file();
+
+    ProjectContext context() { return {instance_id_, filename, project_name, *session, &statements_}; }
+
+    // Log lines and operations need the id as a string that outlives them;
+    // the base only hands out copies.
+    const std::string instance_id_;
+    // Declared after the session, so its statements are finalised before the
+    // session closes.
+    StatementCache statements_;
+};
+
+}  // namespace tessarin::model::fea
