@@ -33,7 +33,6 @@
 #include "qor/app/module_loader.h"
 #include "qor/rpc4/http_server.h"
 #include "qor/rpc4/path_policy.h"
-#include "qor/rpc4/registry.h"
 #include "rpc_client.h"
 #include "typed_call.h"
 
@@ -141,7 +140,6 @@ int main(int argc, char** argv) {
   {
     const auto plugin = qor::app::load_service(module_path, "fea_project_manager");
     plugin->start();
-    qor::rpc4::Registry::global().activate(fea::ProjectManager_Metadata::GlobalInstanceID);
     try {
       fea::GetDesignCaseInfoRequest request;
       request.id = 1;

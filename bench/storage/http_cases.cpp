@@ -14,7 +14,6 @@
 #include "qor/app/module_loader.h"
 #include "qor/rpc4/http_server.h"
 #include "qor/rpc4/path_policy.h"
-#include "qor/rpc4/registry.h"
 #include "rpc_client.h"
 #include "sample_data.h"
 #include "scratch_project.h"
@@ -38,7 +37,6 @@ public:
         qor::rpc4::set_path_policy({projects_, false});
         plugin_ = qor::app::load_service(FEA_MODULE_PATH, "fea_project_manager");
         plugin_->start();
-        qor::rpc4::Registry::global().activate(fea::ProjectManager_Metadata::GlobalInstanceID);
         server_ = std::make_unique<qor::rpc4::HttpServer>(qor::rpc4::ServerOptions{});
         client_ = std::make_unique<feactl::RpcClient>(
             feactl::Endpoint{"http://127.0.0.1:" + std::to_string(server_->port()), ""}, std::chrono::minutes(10));

@@ -50,8 +50,7 @@ TEST(Plugin, StartAndStopBringTheManagerUpAndDown) {
 
     plugin->start();
     EXPECT_EQ(log.texts(), std::vector<std::string>{kStarting});
-    // The host makes the manager callable once start has returned.
-    qor::rpc4::Registry::global().activate(kManagerId);
+    // Callable once start has returned, without the host knowing its id.
     EXPECT_NO_THROW(list_projects());
 
     plugin->stop();
@@ -67,7 +66,6 @@ TEST(Plugin, SecondStartReplacesTheManagerAfterBuildingTheNewOne) {
     qor::log::capture log;
     auto plugin = load();
     plugin->start();
-    qor::rpc4::Registry::global().activate(kManagerId);
 
     plugin->start();
 
@@ -84,14 +82,12 @@ TEST(Plugin, StartAfterStopCreatesAFreshManager) {
     qor::rpc4::set_path_policy({dir, true});
     auto plugin = load();
     plugin->start();
-    qor::rpc4::Registry::global().activate(kManagerId);
     qor::rpc4::Registry::global().call(kManagerId, "open", "{\"filename\": \"" + (dir / "a.db").string() + "\"}",
                                        qor::rpc4::Protocol::simple_json, {});
     EXPECT_EQ(list_projects().projects.size(), 1u);
     plugin->stop();
 
     plugin->start();
-    qor::rpc4::Registry::global().activate(kManagerId);
     EXPECT_TRUE(list_projects().projects.empty());
     plugin->stop();
     qor::rpc4::set_path_policy(saved);

@@ -1,24 +1,19 @@
 #include "tessarin/model/fea/plugin/project_manager_plugin.h"
 
-#include <algorithm>
-#include <string>
-
 #include "qor/rpc4/registry.h"
 
 namespace tessarin::model::fea {
 
 namespace {
 
-bool is_reachable(const std::string& id) {
-    const auto services = qor::rpc4::Registry::global().list();
-    return std::any_of(services.begin(), services.end(),
-                       [&](const qor::rpc4::Registry::Listing& listed) { return listed.id == id; });
-}
+// The manager's base registers it inactive, since calls must not reach it
+// while it is being built; once built it is complete, and callable.
+void make_callable(ProjectManager_Service_Impl& manager) { qor::rpc4::Registry::global().activate(manager.id()); }
 
-void register_again(ProjectManager_Service_Impl& manager, bool reachable) {
-    auto& registry = qor::rpc4::Registry::global();
-    registry.add(manager.id(), static_cast<ProjectManager_Service*>(&manager), ProjectManager_Service_descriptor());
-    if (reachable) registry.activate(manager.id());
+void register_again(ProjectManager_Service_Impl& manager) {
+    qor::rpc4::Registry::global().add(manager.id(), static_cast<ProjectManager_Service*>(&manager),
+                                      ProjectManager_Service_descriptor());
+    make_callable(manager);
 }
 
 }  // namespace
@@ -29,25 +24,25 @@ ProjectManagerPlugin::~ProjectManagerPlugin() { stop(); }
 // while the successor must exist before its predecessor goes. So the running
 // manager gives up its entry while the successor is built (and takes it back
 // if that fails), and the successor registers again once the predecessor's
-// destructor has removed the shared id. The successor is reachable when its
-// predecessor was. The host does not serve calls while it starts the plug-in.
+// destructor has removed the shared id. The host does not serve calls while
+// it starts the plug-in.
 void ProjectManagerPlugin::start() {
     if (!service) {
         service = std::make_unique<ProjectManager_Service_Impl>();
+        make_callable(*service);
         return;
     }
-    const bool reachable = is_reachable(service->id());
     qor::rpc4::Registry::global().remove(service->id());
     std::unique_ptr<ProjectManager_Service_Impl> successor;
     try {
         successor = std::make_unique<ProjectManager_Service_Impl>();
     } catch (...) {
-        register_again(*service, reachable);
+        register_again(*service);
         throw;
     }
     service.swap(successor);
     successor.reset();
-    register_again(*service, reachable);
+    register_again(*service);
 }
 
 void ProjectManagerPlugin::stop() {

@@ -1,9 +1,10 @@
 // fea-server: hosts the project service plug-in and serves it over HTTP.
 //
-// Lifecycle: load the module, start the plug-in, make the manager callable,
-// listen; on SIGINT or SIGTERM stop the transport first (it closes idle and
-// half-sent connections at once, lets calls in flight finish and refuses new
-// ones), and only then stop the plug-in, whose services those calls were using.
+// Lifecycle: load the module, start the plug-in (which makes its services
+// callable), listen; on SIGINT or SIGTERM stop the transport first (it closes
+// idle and half-sent connections at once, lets calls in flight finish and
+// refuses new ones), and only then stop the plug-in, whose services those
+// calls were using.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -11,13 +12,11 @@
 
 #include "default_module_path.h"
 #include "open_file_limit.h"
-#include "project_service_services.h"
 #include "qor/app/module_loader.h"
 #include "qor/log/global_log.h"
 #include "qor/log/sinks.h"
 #include "qor/rpc4/http_server.h"
 #include "qor/rpc4/path_policy.h"
-#include "qor/rpc4/registry.h"
 #include "server_settings.h"
 #include "shutdown_signal.h"
 #include "token_argument.h"
@@ -78,10 +77,6 @@ int run(const ServerSettings& settings) {
   const auto plugin = qor::app::load_service(module.string(), "fea_project_manager");
   plugin->start();
   try {
-    // The manager registers itself inactive while it is being built; only
-    // the host knows when it is complete.
-    qor::rpc4::Registry::global().activate(
-        tessarin::model::fea::ProjectManager_Metadata::GlobalInstanceID);
     serve_until_signalled(settings, projects);
   } catch (...) {
     plugin->stop();

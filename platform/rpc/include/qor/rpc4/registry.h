@@ -35,7 +35,7 @@ struct CallOutcome {
 //   base constructors add() their object before the derived part exists, so an
 //   entry starts inactive and is invisible to call() and list(); whoever knows
 //   the object is complete activates it (the library form of `open` for the
-//   projects it returns, the server for the manager after starting the plug-in).
+//   projects it returns, the plug-in for the manager its start() has built).
 // - Calls on a one_at_a_time entry run one at a time; calls on different
 //   entries run in parallel. No registry-wide lock is held while a handler runs,
 //   so a handler may add, activate or remove other entries.

@@ -14,8 +14,9 @@ public:
     ProjectManagerPlugin() = default;
     ~ProjectManagerPlugin() override;
 
-    // Replaces a running service: the new one is built first, so a failure
-    // leaves the old one running, reachable as before.
+    // Builds the manager and makes it callable. Replaces a running service:
+    // the new one is built first, so a failure leaves the old one running,
+    // reachable as before.
     void start() override;
     void stop() override;
 
