@@ -1,6 +1,6 @@
 // Times one log line of the shape get_objects writes per entity
 //
-//   QOR_LOG(0) << id << ": # " << i << " -> " << 57 << " bytes";
+//   QOR_LOG(qor::log::info) << id << ": # " << i << " -> " << 57 << " bytes";
 //
 // through the console sink writing to a stream that discards everything, through
 // a sink that only keeps the record (the cost of creating a record and its
@@ -49,7 +49,7 @@ class keeping_backend : public boost::log::sinks::basic_sink_backend<
 void write_lines(int lines) {
   const std::string id = "tessarin.model.fea.Project_Service:0";
   for (int i = 0; i < lines; ++i) {
-    QOR_LOG(0) << id << ": # " << i << " -> " << 57 << " bytes";
+    QOR_LOG(qor::log::info) << id << ": # " << i << " -> " << 57 << " bytes";
   }
 }
 

@@ -8,14 +8,14 @@ namespace tessarin::model::fea {
 
 ProjectManager_Service_Impl::ProjectManager_Service_Impl()
     : ProjectManager_Service(ProjectManager_Metadata::GlobalInstanceID) {
-    QOR_LOG(0) << "Starting ProjectManager_Service_Impl";
+    QOR_LOG(qor::log::info) << "Starting ProjectManager_Service_Impl";
 }
 
 ProjectManager_Service_Impl::~ProjectManager_Service_Impl() {
-    QOR_LOG(0) << "Stopping ProjectManager_Service_Impl";
+    QOR_LOG(qor::log::info) << "Stopping ProjectManager_Service_Impl";
     // Services that nobody else holds close their sessions here.
     projects.clear();
-    QOR_LOG(0) << "Stopped ProjectManager_Service_Impl";
+    QOR_LOG(qor::log::info) << "Stopped ProjectManager_Service_Impl";
 }
 
 void ProjectManager_Service_Impl::open(tessarin::model::OpenProjectRequest request,

@@ -28,7 +28,7 @@ void get_loadcases(const ProjectContext& project, GetLoadcaseInfoRequest, Loadca
     Poco::Data::Statement select(project.session);
     select << "SELECT id, title, lcnum FROM loadcase_info", now;
     Poco::Data::RecordSet rows(select);
-    QOR_LOG(0) << "loadcase info returned " << rows.rowCount() << " records";
+    QOR_LOG(qor::log::info) << "loadcase info returned " << rows.rowCount() << " records";
     for (std::size_t row = 0; row < rows.rowCount(); ++row) {
         LoadcaseInfo loadcase;
         loadcase.id = rows.value(0, row).convert<int32_t>();
@@ -47,7 +47,7 @@ void get_loadcases_ext(const ProjectContext& project, GetLoadcaseExtInfoRequest 
     Poco::Data::Statement select(project.session);
     select << sql, now;
     Poco::Data::RecordSet rows(select);
-    QOR_LOG(0) << "loadcase extended info returned " << rows.rowCount() << " records";
+    QOR_LOG(qor::log::info) << "loadcase extended info returned " << rows.rowCount() << " records";
     for (std::size_t row = 0; row < rows.rowCount(); ++row) {
         LoadcaseExtInfo loadcase;
         loadcase.id = rows.value(0, row).convert<int32_t>();

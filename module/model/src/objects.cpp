@@ -36,7 +36,7 @@ void add_object(const ProjectContext& project, CREATE request, tessarin::Generic
         }
     }
     guard.commit();
-    QOR_LOG(0) << project.id << ": imported " << count << " objects";
+    QOR_LOG(qor::log::info) << project.id << ": imported " << count << " objects";
 }
 
 // Each row is decoded straight into its element of the reply, so the call
@@ -55,10 +55,11 @@ void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_EN
         entities.clear();
         throw;
     }
-    QOR_LOG(0) << project.id << ": get_objects: # " << entities.size();
+    QOR_LOG(qor::log::info) << project.id << ": get_objects: # " << entities.size();
     RecordBuffer encoded;
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        QOR_LOG(0) << project.id << ": # " << i << " -> " << encoded.encode(entities[i]).size() << " bytes";
+        QOR_LOG(qor::log::info) << project.id << ": # " << i << " -> " << encoded.encode(entities[i]).size()
+                                << " bytes";
     }
 }
 
@@ -72,7 +73,7 @@ void get_objects_id(const ProjectContext& project, GET_ALL_ENTITIES_ID request, 
         select << "SELECT id, number, guid, type  FROM entity WHERE type = ?", use(type), now;
     }
     Poco::Data::RecordSet rows(select);
-    QOR_LOG(0) << "entities id returned " << rows.rowCount() << " records";
+    QOR_LOG(qor::log::info) << "entities id returned " << rows.rowCount() << " records";
     for (std::size_t row = 0; row < rows.rowCount(); ++row) {
         Entity_ID id;
         id.id = rows.value(0, row).convert<int32_t>();

@@ -71,7 +71,7 @@ tessarin::Variant cell_of(const Poco::Dynamic::Var& value) {
         const auto& blob = value.extract<Poco::Data::BLOB>();
         cell.value_string = std::string(reinterpret_cast<const char*>(blob.rawContent()), blob.size());
     } else {
-        QOR_LOG(2) << "unhandled cell type: " << value.type().name();
+        QOR_LOG(qor::log::error) << "unhandled cell type: " << value.type().name();
     }
     return cell;
 }
@@ -80,31 +80,31 @@ tessarin::Variant cell_of(const Poco::Dynamic::Var& value) {
 
 void query_table_impl(Poco::Data::Session& session, const table::GET_TABLE& request, table::TABLE& reply) {
     if (request.kind != "sql:raw") {
-        QOR_LOG(2) << "unhandled query kind: " << request.kind;
+        QOR_LOG(qor::log::error) << "unhandled query kind: " << request.kind;
         return;
     }
     const std::string* sql = statement_text(request);
     if (sql == nullptr) {
-        QOR_LOG(2) << "No query or empty query";
+        QOR_LOG(qor::log::error) << "No query or empty query";
         throw std::runtime_error("No query or empty query");
     }
-    QOR_LOG(0) << "query_table_impl: statement=" << *sql;
+    QOR_LOG(qor::log::info) << "query_table_impl: statement=" << *sql;
 
     Poco::Data::Statement statement = (session << *sql, now);
     // A statement without result columns (a writing one) has run and done
     // its work; the record set would fail on it, so it answers an empty
     // table instead of an error for a change that did happen.
     if (statement.extractionCount() == 0) {
-        QOR_LOG(0) << "query_table_impl returned 0 records";
+        QOR_LOG(qor::log::info) << "query_table_impl returned 0 records";
         return;
     }
     Poco::Data::RecordSet records(statement);
-    QOR_LOG(0) << "query_table_impl returned " << records.rowCount() << " records";
+    QOR_LOG(qor::log::info) << "query_table_impl returned " << records.rowCount() << " records";
 
     for (std::size_t column = 0; column < records.columnCount(); ++column) {
         std::optional<tessarin::VariantType> type = cell_type_of(records.columnType(column));
         if (!type) {
-            QOR_LOG(2) << "unsupported return type";
+            QOR_LOG(qor::log::error) << "unsupported return type";
             throw std::runtime_error("unsupported return type");
         }
         reply.columns.push_back(table::Column{records.columnName(column), *type});

@@ -26,7 +26,7 @@ void list_t_impl(Poco::Data::Session& session, const std::string& table, std::ve
     using Poco::Data::Keywords::into;
     using Poco::Data::Keywords::limit;
 
-    QOR_LOG(0) << "list_t_impl: tbl_id=" << table;
+    QOR_LOG(qor::log::info) << "list_t_impl: tbl_id=" << table;
     Poco::UInt32 id = 0;
     std::string uid;
     Poco::Data::BLOB raw;

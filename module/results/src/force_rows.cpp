@@ -45,6 +45,6 @@ ForcesResult forces_at(const PreparedStatement& rows, int first) {
     return forces;
 }
 
-void CountedRows::log() const { QOR_LOG(0) << "entity result returned " << count_ << " records"; }
+void CountedRows::log() const { QOR_LOG(qor::log::info) << "entity result returned " << count_ << " records"; }
 
 }  // namespace tessarin::model::fea

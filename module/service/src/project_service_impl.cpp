@@ -45,7 +45,7 @@ Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string&
     : Project_Service(Project_Metadata::GlobalInstanceID + ":" + std::to_string(index)),
       filename(filename),
       instance_id_(id()) {
-    QOR_LOG(0) << "Project_Service_Impl";
+    QOR_LOG(qor::log::info) << "Project_Service_Impl";
     // Asked before the session opens, because opening creates a missing file.
     const bool existed = std::filesystem::exists(std::filesystem::path(filename));
 
@@ -58,7 +58,7 @@ Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string&
 
     // SQLite enforces foreign keys per connection, so every opening asks again.
     *session << "PRAGMA foreign_keys = true", now;
-    QOR_LOG(0) << filename << ": exists=" << (existed ? 1 : 0);
+    QOR_LOG(qor::log::info) << filename << ": exists=" << (existed ? 1 : 0);
 
     if (!existed) initialise_new_file();
 }

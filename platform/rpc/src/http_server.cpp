@@ -75,7 +75,8 @@ struct HttpServer::State {
     void on_accept(boost::system::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
         if (error) {
-            if (!accept_failing) QOR_LOG(1) << "HTTP server: cannot accept connections: " << error.message();
+            if (!accept_failing)
+                QOR_LOG(qor::log::warning) << "HTTP server: cannot accept connections: " << error.message();
             accept_failing = true;
             accept_retry.expires_after(accept_retry_pause);
             accept_retry.async_wait([this](boost::system::error_code e) {
@@ -92,8 +93,8 @@ struct HttpServer::State {
                 break;
             case ConnectionTable::Admission::full:
                 if (!at_capacity)
-                    QOR_LOG(1) << "HTTP server: " << options.max_connections
-                               << " connections open, refusing more until some close";
+                    QOR_LOG(qor::log::warning) << "HTTP server: " << options.max_connections
+                                               << " connections open, refusing more until some close";
                 at_capacity = true;
                 connection->refuse(Error(ErrorKind::unavailable, "Too many connections (limit " +
                                                                      std::to_string(options.max_connections) +

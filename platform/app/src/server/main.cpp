@@ -54,10 +54,10 @@ void serve_until_signalled(const ServerSettings& settings, const std::filesystem
             << " (projects in " << projects.string() << ")" << std::endl;
 
   const int signal_number = wait_for_shutdown_signal();
-  QOR_LOG(0) << "fea-server: signal " << signal_number << ", finishing calls in flight";
+  QOR_LOG(qor::log::info) << "fea-server: signal " << signal_number << ", finishing calls in flight";
   if (!http.shut_down(shutdown_grace))
-    QOR_LOG(1) << "fea-server: calls still running " << shutdown_grace.count()
-               << " s after the signal; waiting for them";
+    QOR_LOG(qor::log::warning) << "fea-server: calls still running " << shutdown_grace.count()
+                               << " s after the signal; waiting for them";
   http.stop();
 }
 
@@ -67,7 +67,7 @@ int run(const ServerSettings& settings) {
   if (settings.log_file) qor::log::add_file_sink(settings.log_level, *settings.log_file);
   qor::log::set_threshold(settings.log_level);
   if (const auto warning = raise_open_file_limit(settings.max_connections + descriptors_besides_connections))
-    QOR_LOG(1) << "fea-server: " << *warning;
+    QOR_LOG(qor::log::warning) << "fea-server: " << *warning;
 
   std::filesystem::create_directories(settings.projects_folder);
   const auto projects = std::filesystem::canonical(settings.projects_folder);

@@ -1,12 +1,13 @@
 // The one logger of the process. It lives in this shared library, so the
 // server, every loaded module and the tests all write to the same instance.
 //
-//   QOR_LOG(0) << id << ": get_mesh()";
+//   QOR_LOG(qor::log::info) << id << ": get_mesh()";
 //
-// QOR_LOG takes a plain number or a severity_level and opens a record only
-// when the logging core accepts it; otherwise nothing after it is evaluated
-// or formatted. Every QOR_LOG statement is one record on the logger, whose
-// message attribute holds the wide text, so any sink can read it.
+// QOR_LOG takes a severity_level (or a plain number, for a severity without
+// a name) and opens a record only when the logging core accepts it;
+// otherwise nothing after it is evaluated or formatted. Every QOR_LOG
+// statement is one record on the logger, whose message attribute holds the
+// wide text, so any sink can read it.
 //
 // Records are wide, text is mostly narrow. Narrow text streamed after QOR_LOG
 // is read as UTF-8 (bytes that are not valid UTF-8 are kept as they are), and

@@ -1,6 +1,6 @@
-// Severities of log records. Code throughout the system logs with plain
-// numbers (0 for progress, 2 for failures), so the values are fixed here and
-// must not be renumbered.
+// Severities of log records. Records carry these values (0 for progress, 2
+// for failures) to every sink and reader of the log, so they are fixed here
+// and must not be renumbered.
 #pragma once
 
 #include <optional>
