@@ -43,7 +43,7 @@ TEST(ExportJobdeck, EmptyProjectGivesTheBareDecks) {
                                file("project_msh.dat", mesh_header + "end\n"),
                                file("project.dat", master_file),
                            }));
-    EXPECT_EQ(deck.log.texts(), std::vector<std::string>{deck.project.id + "select all entities"});
+    EXPECT_EQ(deck.log.texts(), std::vector<std::string>{deck.project.instance_id + "select all entities"});
 }
 
 TEST(ExportJobdeck, WithoutMeshDeckTheMasterStillIncludesIt) {

@@ -53,7 +53,7 @@ protected:
 
     static Point3d at(int n) { return {1.0 * n, 10.0 * n, 100.0 * n}; }
 
-    std::string line(const std::string& text) const { return project.id + text; }
+    std::string line(const std::string& text) const { return project.instance_id + text; }
 
     tessarin::test::TempProject project;
     qor::log::capture log;

@@ -86,7 +86,7 @@ public:
             Poco::Data::Keywords::now;
     }
 
-    std::string id(const std::string& text) const { return project.id + text; }
+    std::string id(const std::string& text) const { return project.instance_id + text; }
 
     tessarin::test::TempProject project;
     fea::ProjectContext context = project.context();

@@ -191,7 +191,7 @@ TEST(ClientLog, WritesTheLevelAsANumberAtSeverityZero) {
         tessarin::GenericReply reply;
         log.clear();
         tessarin::model::fea::log(project.context(), entry, reply);
-        EXPECT_EQ(log.lines(), (std::vector<qor::log::captured_line>{{qor::log::info, project.id + c.line}}));
+        EXPECT_EQ(log.lines(), (std::vector<qor::log::captured_line>{{qor::log::info, project.instance_id + c.line}}));
     }
 }
 

@@ -32,7 +32,7 @@ protected:
     }
 
     // The id every operation's log lines begin with.
-    std::string id(const std::string& text) const { return project.id + text; }
+    std::string id(const std::string& text) const { return project.instance_id + text; }
 
     tessarin::test::TempProject project;
     tessarin::model::fea::ProjectContext context = project.context();

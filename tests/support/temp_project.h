@@ -41,7 +41,7 @@ public:
     TempProject(const TempProject&) = delete;
     TempProject& operator=(const TempProject&) = delete;
 
-    model::fea::ProjectContext context() { return {id, filename, project_name, session, &statements}; }
+    model::fea::ProjectContext context() { return {instance_id, filename, project_name, session, &statements}; }
 
     void exec(const std::string& sql) {
         using Poco::Data::Keywords::now;
@@ -50,7 +50,7 @@ public:
 
     std::filesystem::path dir;
     std::string filename;
-    std::string id = "tessarin.model.fea.Project_Service:0";
+    std::string instance_id = "tessarin.model.fea.Project_Service:0";
     std::string project_name = "project";
     Poco::Data::Session session;
     model::fea::StatementCache statements;

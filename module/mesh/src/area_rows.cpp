@@ -45,9 +45,9 @@ const char* const element_query = "select node0, node1, node2, node3 from quad w
 // Columns are read whole into vectors, which turns NULLs into zeros; the
 // extractions remember where they were, and a NULL must fail the call rather
 // than become node 0 or a point at the origin.
-void refuse_nulls(const Poco::Data::AbstractExtractionVec& columns, std::size_t rows) {
+void refuse_nulls(const Poco::Data::AbstractExtractionVec& columns, std::size_t row_count) {
     for (const auto& column : columns) {
-        for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t row = 0; row < row_count; ++row) {
             if (column->isNull(row)) throw Poco::InvalidAccessException("Can not convert empty value.");
         }
     }

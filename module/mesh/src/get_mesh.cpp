@@ -17,7 +17,7 @@ constexpr std::int32_t shell_mesh_type = 3;
 }  // namespace
 
 void get_mesh(const ProjectContext& project, MeshQuery request, MeshQueryResponse& reply) {
-    QOR_LOG(qor::log::info) << project.id << ": get_mesh()";
+    QOR_LOG(qor::log::info) << project.instance_id << ": get_mesh()";
     if (request.mesh_type != triangle_mesh_type && request.mesh_type != shell_mesh_type)
         throw std::runtime_error("mesh_type not supported");
 

@@ -40,14 +40,14 @@ void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const 
     std::unique_ptr<qor::geo::Line3d> axis;
     if (curve.line) axis = qor::geo::Line3d::create(geo_point(curve.from), geo_point(curve.to), line_tolerance);
     if (!axis) {
-        QOR_LOG(qor::log::info) << project.id << ": skip SLN with invalid qor::geo geometry";
+        QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN with invalid qor::geo geometry";
         return;
     }
 
     std::vector<qor::geo::Point3d>& points = buffers.points;
     axis->approximate(approximation_tolerance, points);
     if (points.size() < 2) {
-        QOR_LOG(qor::log::info) << project.id << ": skip SLN with invalid approx.";
+        QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN with invalid approx.";
         return;
     }
 
@@ -100,16 +100,16 @@ void extrude_line(const ProjectContext& project, const BeamRows& beams, const Be
                   SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
     for (const AxisCurve& curve : curves_of(beams, row)) {
         if (!row.member) {
-            QOR_LOG(qor::log::info) << project.id << ": skip SLN without member";
+            QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN without member";
             continue;
         }
         if (row.profile <= 0) {
-            QOR_LOG(qor::log::info) << project.id << ": skip SLN without CS";
+            QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN without CS";
             continue;
         }
         if (outline == nullptr) throw std::out_of_range("invalid map<K, T> key");
         if (outline->size() < 3) {
-            QOR_LOG(qor::log::info) << project.id << ": skip SLN with invalid CS polygon";
+            QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN with invalid CS polygon";
             continue;
         }
         extrude_curve(project, curve, *outline, buffers, vertices);
@@ -134,18 +134,18 @@ std::size_t most_vertices(const BeamRows& beams, const std::vector<const Outline
 }  // namespace
 
 void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQueryResponse& reply) {
-    QOR_LOG(qor::log::info) << project.id << ": get_mesh_for_beams()";
+    QOR_LOG(qor::log::info) << project.instance_id << ": get_mesh_for_beams()";
     if (request.mesh_type != triangle_mesh_type) throw std::runtime_error("mesh_type not supported");
 
-    QOR_LOG(qor::log::info) << project.id << ": get_mesh_for_beams: load sections";
+    QOR_LOG(qor::log::info) << project.instance_id << ": get_mesh_for_beams: load sections";
     const std::map<std::int32_t, Outline> sections = load_section_table(project.session);
-    QOR_LOG(qor::log::info) << project.id << ": sections # " << sections.size();
+    QOR_LOG(qor::log::info) << project.instance_id << ": sections # " << sections.size();
 
-    QOR_LOG(qor::log::info) << project.id << ": load structural lines";
+    QOR_LOG(qor::log::info) << project.instance_id << ": load structural lines";
     // Only the profiles and axes are decoded: building whole entities cost
     // more than the sweep.
     const BeamRows beams = load_beam_rows(project);
-    QOR_LOG(qor::log::info) << project.id << ": entities # " << beams.rows.size();
+    QOR_LOG(qor::log::info) << project.instance_id << ": entities # " << beams.rows.size();
 
     const std::vector<const Outline*> outlines = member_sections(beams, sections);
     std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
@@ -153,12 +153,12 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     SweepBuffers buffers;
     for (std::size_t i = 0; i < beams.rows.size(); ++i) {
         if (!beams.rows[i].sln) {
-            QOR_LOG(qor::log::info) << project.id << ": skip non-SLN";
+            QOR_LOG(qor::log::info) << project.instance_id << ": skip non-SLN";
             continue;
         }
         extrude_line(project, beams, beams.rows[i], outlines[i], buffers, vertices);
     }
-    QOR_LOG(qor::log::info) << project.id << ": created mesh with " << vertices.size() << " vertices.";
+    QOR_LOG(qor::log::info) << project.instance_id << ": created mesh with " << vertices.size() << " vertices.";
 }
 
 }  // namespace tessarin::model::fea

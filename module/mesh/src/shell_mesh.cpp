@@ -16,18 +16,18 @@ bool is_shell_triangle(std::int32_t node0, std::int32_t node3) { return node3 < 
 }  // namespace
 
 void build_shell(const ProjectContext& project, int area, geometry::Mesh& mesh) {
-    QOR_LOG(qor::log::info) << project.id << ": select nodes for area " << area;
+    QOR_LOG(qor::log::info) << project.instance_id << ": select nodes for area " << area;
     const AreaNodes nodes = select_area_nodes(project.session, NodeQueryLayout::shell, area);
-    QOR_LOG(qor::log::info) << project.id << ": copying";
+    QOR_LOG(qor::log::info) << project.instance_id << ": copying";
     // A node's row position is its vertex position.
     NodeTable vertex_of(nodes.size());
     for (std::size_t row = 0; row < nodes.size(); ++row)
         vertex_of.assign(nodes.number[row], static_cast<std::uint32_t>(row));
-    QOR_LOG(qor::log::info) << project.id << ": copy done";
+    QOR_LOG(qor::log::info) << project.instance_id << ": copy done";
 
-    QOR_LOG(qor::log::info) << project.id << ": select quads for area " << area;
+    QOR_LOG(qor::log::info) << project.instance_id << ": select quads for area " << area;
     const AreaElements elements = select_area_elements(project.session, area);
-    QOR_LOG(qor::log::info) << project.id << ": copying";
+    QOR_LOG(qor::log::info) << project.instance_id << ": copying";
     // Faces are resolved before anything is appended, so that an element
     // naming a missing node leaves the reply as it was.
     std::vector<std::uint32_t> faces;
@@ -45,8 +45,8 @@ void build_shell(const ProjectContext& project, int area, geometry::Mesh& mesh) 
     for (std::size_t row = 0; row < nodes.size(); ++row)
         mesh.vertices.push_back({nodes.x[row], nodes.y[row], nodes.z[row]});
     mesh.indices.insert(mesh.indices.end(), faces.begin(), faces.end());
-    QOR_LOG(qor::log::info) << project.id << ": done";
-    QOR_LOG(qor::log::info) << project.id << ": created shell with " << mesh.vertices.size() << " vertices.";
+    QOR_LOG(qor::log::info) << project.instance_id << ": done";
+    QOR_LOG(qor::log::info) << project.instance_id << ": created shell with " << mesh.vertices.size() << " vertices.";
 }
 
 }  // namespace tessarin::model::fea

@@ -70,20 +70,20 @@ void append_node_to_vertices(const AreaNodes& nodes, const std::vector<std::uint
 }  // namespace
 
 void build_triangle_mesh(const ProjectContext& project, int area, geometry::Mesh& mesh) {
-    QOR_LOG(qor::log::info) << project.id << ": select nodes for area " << area;
+    QOR_LOG(qor::log::info) << project.instance_id << ": select nodes for area " << area;
     const AreaNodes nodes = select_area_nodes(project.session, NodeQueryLayout::triangle_mesh, area);
-    QOR_LOG(qor::log::info) << project.id << ": copying";
+    QOR_LOG(qor::log::info) << project.instance_id << ": copying";
     NodeTable row_of(nodes.size());
     for (std::size_t row = 0; row < nodes.size(); ++row)
         row_of.assign(nodes.number[row], static_cast<std::uint32_t>(row));
-    QOR_LOG(qor::log::info) << project.id << ": copy done";
+    QOR_LOG(qor::log::info) << project.instance_id << ": copy done";
 
-    QOR_LOG(qor::log::info) << project.id << ": select quads for area " << area;
+    QOR_LOG(qor::log::info) << project.instance_id << ": select quads for area " << area;
     const AreaElements elements = select_area_elements(project.session, area);
-    QOR_LOG(qor::log::info) << project.id << ": copying";
-    QOR_LOG(qor::log::info) << project.id << ": done";
+    QOR_LOG(qor::log::info) << project.instance_id << ": copying";
+    QOR_LOG(qor::log::info) << project.instance_id << ": done";
 
-    QOR_LOG(qor::log::info) << project.id << ": create mesh (node_no_to_pos.size() = " << row_of.size() << ")";
+    QOR_LOG(qor::log::info) << project.instance_id << ": create mesh (node_no_to_pos.size() = " << row_of.size() << ")";
     // Resolved before anything is appended, so that an element naming a
     // missing node leaves the reply as it was.
     const std::vector<std::uint32_t> corners = corner_rows(elements, row_of);
@@ -91,13 +91,13 @@ void build_triangle_mesh(const ProjectContext& project, int area, geometry::Mesh
     append_triangles(nodes, corners, mesh);
     append_node_to_vertices(nodes, corners, first_vertex, mesh);
 
-    QOR_LOG(qor::log::info) << project.id << ": create outlines";
+    QOR_LOG(qor::log::info) << project.instance_id << ": create outlines";
     const std::vector<ChainEdge> boundary = classify_edges(elements, mesh.inner_edges);
     for (auto& loop : chain_outlines(boundary)) {
-        QOR_LOG(qor::log::info) << project.id << ": finished loop";
+        QOR_LOG(qor::log::info) << project.instance_id << ": finished loop";
         mesh.outlines.push_back(std::move(loop));
     }
-    QOR_LOG(qor::log::info) << project.id << ": created mesh with " << mesh.vertices.size() << " vertices, from "
+    QOR_LOG(qor::log::info) << project.instance_id << ": created mesh with " << mesh.vertices.size() << " vertices, from "
                << row_of.size() << " nodes.";
 }
 

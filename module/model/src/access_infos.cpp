@@ -19,7 +19,7 @@ void add_access_infos(const ProjectContext& project, AddAccessInfosRequest reque
             ++count;
         }
         guard.commit();
-        QOR_LOG(qor::log::info) << project.id << ": imported " << count << " access_info";
+        QOR_LOG(qor::log::info) << project.instance_id << ": imported " << count << " access_info";
     }
     {
         TransactionGuard guard(project.session);
@@ -30,7 +30,7 @@ void add_access_infos(const ProjectContext& project, AddAccessInfosRequest reque
             ++count;
         }
         guard.commit();
-        QOR_LOG(qor::log::info) << project.id << ": imported " << count << " access_title";
+        QOR_LOG(qor::log::info) << project.instance_id << ": imported " << count << " access_title";
     }
     TransactionGuard guard(project.session);
     project.session << "CREATE VIEW IF NOT EXISTS access_infos_demo AS SELECT prg,nerr,nwarn,access_title.head FROM "

@@ -6,7 +6,7 @@ namespace tessarin::model::fea {
 
 void log(const ProjectContext& project, LogEntry request, tessarin::GenericReply&) {
     // As a number, so that a level this build does not know still shows.
-    QOR_LOG(qor::log::info) << project.id << ": " << static_cast<int32_t>(request.level) << ": " << request.text;
+    QOR_LOG(qor::log::info) << project.instance_id << ": " << static_cast<int32_t>(request.level) << ": " << request.text;
 }
 
 }  // namespace tessarin::model::fea

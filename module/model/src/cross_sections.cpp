@@ -32,11 +32,11 @@ void upsert_cross_section_geometry(const ProjectContext& project,
                                    tessarin::PutObject<CrossSectionGeometry> request, tessarin::GenericReply&) {
     TransactionGuard guard(project.session);
     Poco::Data::BLOB raw = to_raw(request.value);
-    QOR_LOG(qor::log::info) << project.id << ": upsert_cross_section_geometry update";
+    QOR_LOG(qor::log::info) << project.instance_id << ": upsert_cross_section_geometry update";
     Poco::Data::Statement update(project.session);
     update << "update cross_section set raw=? where number = ?", use(raw), use(request.key);
     if (update.execute() == 0) {
-        QOR_LOG(qor::log::info) << project.id << ": upsert_cross_section_geometry updated failed -> trying insert";
+        QOR_LOG(qor::log::info) << project.instance_id << ": upsert_cross_section_geometry updated failed -> trying insert";
         project.session << "insert into cross_section (number, raw) values (?, ?)", use(request.key), use(raw), now;
     }
     guard.commit();

@@ -27,7 +27,7 @@ void add_db_log(const ProjectContext& project, AddDBLog request, tessarin::Gener
 }
 
 void get_db_log(const ProjectContext& project, GetDBLog, DBLogReply& reply) {
-    QOR_LOG(qor::log::info) << project.id << ": get_db_log";
+    QOR_LOG(qor::log::info) << project.instance_id << ": get_db_log";
     Poco::Data::Statement select(project.session);
     select << "SELECT * FROM db_log", now;
     Poco::Data::RecordSet rows(select);

@@ -8,6 +8,6 @@ namespace tessarin::model::fea {
 
 // add_designcase with the time of the call given.
 void add_designcase_at(const ProjectContext& project, const AddDesignCaseInfoRequest& request,
-                       AddDesignCaseInfoReply& reply, std::time_t now);
+                       AddDesignCaseInfoReply& reply, std::time_t when);
 
 }  // namespace tessarin::model::fea

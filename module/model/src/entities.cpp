@@ -9,12 +9,12 @@ namespace tessarin::model::fea {
 void for_each_entity_record(const ProjectContext& project, std::optional<int32_t> type,
                             const std::function<void(std::span<const uint8_t>)>& row) {
     if (type) {
-        QOR_LOG(qor::log::info) << project.id << "select entities which type=" << *type;
+        QOR_LOG(qor::log::info) << project.instance_id << "select entities which type=" << *type;
         PreparedStatement select(project, "select raw from entity where type = ?");
         select.bind_all(*type);
         while (select.next_row()) row(select.column_bytes(0));
     } else {
-        QOR_LOG(qor::log::info) << project.id << "select all entities";
+        QOR_LOG(qor::log::info) << project.instance_id << "select all entities";
         PreparedStatement select(project, "select raw from entity");
         while (select.next_row()) row(select.column_bytes(0));
     }

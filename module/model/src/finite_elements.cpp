@@ -68,7 +68,7 @@ void add_finite_elements(const ProjectContext& project, AddFiniteElements reques
     count += write_rows<BeamRows>(project.session, request.beams);
     count += write_rows<QuadRows>(project.session, request.quads);
     guard.commit();
-    QOR_LOG(qor::log::info) << project.id << ": imported " << count << " finite elements";
+    QOR_LOG(qor::log::info) << project.instance_id << ": imported " << count << " finite elements";
 }
 
 }  // namespace tessarin::model::fea

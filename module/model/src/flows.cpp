@@ -35,7 +35,7 @@ void put_flow(const ProjectContext& project, dataflow::PutFlow request, dataflow
     if (meta.id.hasvalue()) {
         reply.id.set(meta.id.value());
         std::string id = boost::uuids::to_string(meta.id.value());
-        QOR_LOG(qor::log::info) << project.id << ": update flow";
+        QOR_LOG(qor::log::info) << project.instance_id << ": update flow";
         Poco::Data::Statement update(project.session);
         update << "update flow set raw=?, display_name=? where id = ?", use(raw), use(display_name), use(id);
         // A client that names the id of its flow itself, or whose flow was
@@ -46,15 +46,15 @@ void put_flow(const ProjectContext& project, dataflow::PutFlow request, dataflow
         reply.id.set(created);
         meta.id.set(created);
         std::string id = boost::uuids::to_string(created);
-        QOR_LOG(qor::log::info) << project.id << ": insert flow";
+        QOR_LOG(qor::log::info) << project.instance_id << ": insert flow";
         insert_flow(project.session, id, display_name, raw);
     }
     guard.commit();
-    QOR_LOG(qor::log::info) << project.id << ": created/updated flow";
+    QOR_LOG(qor::log::info) << project.instance_id << ": created/updated flow";
 }
 
 void get_flow(const ProjectContext& project, dataflow::GetFlow request, dataflow::GetFlowResult& reply) {
-    QOR_LOG(qor::log::info) << project.id << ": get_flow()";
+    QOR_LOG(qor::log::info) << project.instance_id << ": get_flow()";
     std::string id = boost::uuids::to_string(request.id);
     Poco::Data::BLOB raw;
     Poco::Data::Statement select(project.session);
@@ -62,7 +62,7 @@ void get_flow(const ProjectContext& project, dataflow::GetFlow request, dataflow
     if (select.done() || select.execute() == 0) return;
     reply.flow = from_raw<dataflow::Flow>(raw);
     if (!reply.flow.meta.id.hasvalue()) {
-        QOR_LOG(qor::log::info) << project.id << ": applying fix - setting flow.meta.id";
+        QOR_LOG(qor::log::info) << project.instance_id << ": applying fix - setting flow.meta.id";
         reply.flow.meta.id.set(request.id);
     }
 }

@@ -36,7 +36,7 @@ void add_object(const ProjectContext& project, CREATE request, tessarin::Generic
         }
     }
     guard.commit();
-    QOR_LOG(qor::log::info) << project.id << ": imported " << count << " objects";
+    QOR_LOG(qor::log::info) << project.instance_id << ": imported " << count << " objects";
 }
 
 // Each row is decoded straight into its element of the reply, so the call
@@ -55,10 +55,10 @@ void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_EN
         entities.clear();
         throw;
     }
-    QOR_LOG(qor::log::info) << project.id << ": get_objects: # " << entities.size();
+    QOR_LOG(qor::log::info) << project.instance_id << ": get_objects: # " << entities.size();
     RecordBuffer encoded;
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        QOR_LOG(qor::log::info) << project.id << ": # " << i << " -> " << encoded.encode(entities[i]).size()
+        QOR_LOG(qor::log::info) << project.instance_id << ": # " << i << " -> " << encoded.encode(entities[i]).size()
                                 << " bytes";
     }
 }

@@ -32,7 +32,7 @@ void add_result(const ProjectContext& project, AddResultRequest request, tessari
     }
 
     if (stored > 0) guard.commit();
-    QOR_LOG(qor::log::info) << project.id << ": imported " << stored << " result records";
+    QOR_LOG(qor::log::info) << project.instance_id << ": imported " << stored << " result records";
     // An empty request ends here with the guard rolling back its empty
     // transaction instead of committing it.
 }

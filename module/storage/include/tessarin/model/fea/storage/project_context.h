@@ -15,7 +15,7 @@ namespace tessarin::model::fea {
 class StatementCache;
 
 struct ProjectContext {
-  const std::string& id;
+  const std::string& instance_id;
   const std::string& filename;
   const std::string& project_name;
   Poco::Data::Session& session;
