@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include <Poco/Exception.h>
@@ -16,14 +17,45 @@ namespace tessarin::model::fea {
 
 // Values are read as the connector's record set read them, by the declared
 // column types (DOUBLE as double, INTEGER as a 64-bit integer narrowed to
-// int32, TEXT as text), and fail with its conversion errors.
-int32_t int32_at(const PreparedStatement& rows, int column);
-std::string text_at(const PreparedStatement& rows, int column);
+// int32, TEXT as text), and fail with its conversion errors. Inline, since
+// they run for every column of every row.
+inline void require_value(const PreparedStatement& rows, int column) {
+    if (rows.column_is_null(column)) throw Poco::InvalidAccessException("Can not convert empty value.");
+}
+
+inline double number_at(const PreparedStatement& rows, int column) {
+    require_value(rows, column);
+    return rows.column_double(column);
+}
+
+inline int32_t int32_at(const PreparedStatement& rows, int column) {
+    require_value(rows, column);
+    const int64_t value = rows.column_int64(column);
+    if (value > std::numeric_limits<int32_t>::max()) throw Poco::RangeException("Value too large.");
+    if (value < std::numeric_limits<int32_t>::min()) throw Poco::RangeException("Value too small.");
+    return int32_t(value);
+}
+
+inline std::string text_at(const PreparedStatement& rows, int column) {
+    require_value(rows, column);
+    return std::string(rows.column_text(column));
+}
 
 // Eight force columns from `first` on, in ForcesResult's field order. Rows
 // written before warping moments were stored hold NULL in `mb`: that reads as
 // 0.0; a NULL anywhere else fails the call.
-ForcesResult forces_at(const PreparedStatement& rows, int first);
+inline ForcesResult forces_at(const PreparedStatement& rows, int first) {
+    ForcesResult forces;
+    forces.s = number_at(rows, first);
+    forces.normal_force = number_at(rows, first + 1);
+    forces.shear_force_y = number_at(rows, first + 2);
+    forces.shear_force_z = number_at(rows, first + 3);
+    forces.torsional_moment = number_at(rows, first + 4);
+    forces.bending_moment_y = number_at(rows, first + 5);
+    forces.bending_moment_z = number_at(rows, first + 6);
+    forces.warping_moment = rows.column_is_null(first + 7) ? 0.0 : rows.column_double(first + 7);
+    return forces;
+}
 
 // Steps the query's rows one at a time, straight into the reply, counting
 // them on the way; no copy of the result set is ever held. The count is
