@@ -23,7 +23,8 @@ TEST(ServerCommandLine, HelpNamesEveryFlag) {
   const auto help = run(command);
   EXPECT_EQ(help.exit_code, 0);
   for (const char* flag : {"--listen", "--port", "--projects", "--allow-any-path", "--token", "--log-file",
-                           "--log-level", "--module", "--body-limit", "--threads", "--max-connections"})
+                           "--log-level", "--module", "--body-limit", "--threads", "--max-connections",
+                           "--max-open-projects"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
@@ -41,6 +42,7 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
       {"port out of range", {"--port", "70000"}, 2, "--port"},
       {"negative body limit", {"--body-limit", "-1"}, 2, "--body-limit"},
       {"no connections", {"--max-connections", "0"}, 2, "--max-connections"},
+      {"no open projects", {"--max-open-projects", "0"}, 2, "--max-open-projects"},
       {"unknown log level", {"--log-level", "debug"}, 2, "--log-level"},
       {"beyond loopback without a token", {"--port", "0", "--listen", "0.0.0.0"}, 1, "token"},
       {"missing module", {"--port", "0", "--module", (directory / "none.so").string()}, 1, "none.so"},
@@ -59,11 +61,12 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
 }
 
 // The usual soft limit of open files is below the default connection cap; the
-// server raises it at start, as far as the hard limit allows.
+// server raises it at start, as far as the hard limit allows, to fit its
+// connections and its open projects.
 TEST(ServerLifecycle, RaisesTheOpenFileLimitToFitItsConnections) {
   rlimit inherited{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &inherited), 0);
-  if (inherited.rlim_max != RLIM_INFINITY && inherited.rlim_max < 512) GTEST_SKIP() << "hard limit too low";
+  if (inherited.rlim_max != RLIM_INFINITY && inherited.rlim_max < 1024) GTEST_SKIP() << "hard limit too low";
   rlimit low = inherited;
   low.rlim_cur = 64;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);

@@ -12,7 +12,7 @@ namespace po = boost::program_options;
 // Numbers are read signed: the unsigned readers turn "-1" into a huge value.
 struct RawFlags {
   std::string log_level, projects, log_file, module, web;
-  long long port = 0, body_limit = 0, max_connections = 0;
+  long long port = 0, body_limit = 0, max_connections = 0, max_open_projects = 0;
 };
 
 po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
@@ -45,7 +45,11 @@ po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
        "worker threads, i.e. calls run at the same time; open connections do not hold them")
       ("max-connections",
        po::value(&raw.max_connections)->default_value(static_cast<long long>(s.max_connections)),
-       "connections served at once; more are answered 503 and closed");
+       "connections served at once; more are answered 503 and closed")
+      ("max-open-projects",
+       po::value(&raw.max_open_projects)->default_value(static_cast<long long>(s.max_open_projects)),
+       "projects kept open at once (each holds a file); beyond it the least recently used is closed "
+       "and reopened by its next call");
   return flags;
 }
 
@@ -84,6 +88,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv,
   if (s.threads < 1) throw UsageError("--threads must be at least 1");
   if (raw.max_connections < 1) throw UsageError("--max-connections must be at least 1");
   s.max_connections = static_cast<std::size_t>(raw.max_connections);
+  if (raw.max_open_projects < 1) throw UsageError("--max-open-projects must be at least 1");
+  s.max_open_projects = static_cast<std::size_t>(raw.max_open_projects);
   if (raw.projects.empty()) throw UsageError("--projects must name a folder");
   s.projects_folder = raw.projects;
   if (!raw.log_file.empty()) s.log_file = raw.log_file;
