@@ -1,10 +1,9 @@
-// What the operator chose for the modules the host loads, such as the most
-// projects a module keeps open ("max-open-projects"), keyed by the server's
-// flag names without their dashes.
+// Settings the host passes to the modules it loads, by the name of the
+// server flag that sets them without its dashes ("sql-time-limit").
 //
-// One instance for the process: it lives in a shared library of its own that
-// the server and every module link, because the static qor_app is copied into
-// each of them.
+// One instance for the process: this lives in a shared library of its own
+// (qor_module_host) so that the server and a module loaded with dlopen, which
+// keeps its static libraries to itself, read and write the same map.
 #pragma once
 
 #include <map>
@@ -14,10 +13,10 @@
 
 namespace qor::app {
 
-// Replaces every setting. The host calls it before it starts a module.
+// Replaces every setting; the host calls it before it starts a module.
 void set_module_settings(std::map<std::string, std::string> settings);
 
-// The value set for `name`, or nothing.
+// The setting's text as the host gave it, or nothing when it gave none.
 std::optional<std::string> module_setting(std::string_view name);
 
 }  // namespace qor::app
