@@ -3,10 +3,7 @@
 // on open projects, under which every project keeps answering with its data.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +16,7 @@
 
 #include "project_session.h"
 #include "server_process.h"
+#include "socket_file.h"
 
 namespace e2e {
 namespace {
@@ -49,15 +47,6 @@ std::vector<std::string> snapshot(const fs::path& folder) {
   }
   std::sort(entries.begin(), entries.end());
   return entries;
-}
-
-void make_socket(const fs::path& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
-  close(fd);
 }
 
 // A transaction of another program that keeps every other connection out of
@@ -96,7 +85,7 @@ TEST(ProjectFiles, OpenRefusesAtOnceWhatCannotBeAProjectAndChangesNothing) {
   fs::create_directories(projects / "sub");
   fs::create_directories(outside);
   ASSERT_EQ(mkfifo((projects / "fifo.db").c_str(), 0600), 0);
-  make_socket(projects / "socket.db");
+  tessarin::test::make_socket_file(projects / "socket.db");
   fs::create_symlink("missing.db", projects / "dangling_in.db");
   fs::create_symlink(outside / "new.db", projects / "dangling_out.db");
   fs::create_symlink("dangling_out.db", projects / "chain_out.db");
@@ -204,7 +193,7 @@ TEST(ProjectFiles, EveryProjectKeepsAnsweringBeyondTheBoundAndTheDescriptors) {
 }
 
 TEST(ProjectFiles, ACallInFlightIsNeverCutByAnotherProjectsOpening) {
-  ServerProcess server(ServerConfig{{"--max-open-projects", "1"}});
+  ServerProcess server(ServerConfig{{"--max-open-projects", "1"}, {}, ""});
   ProjectSession busy(server.endpoint(), "busy.db");
   ExclusiveLock lock(server.projects() / "busy.db");
 

@@ -1,10 +1,7 @@
 #include "qor/rpc4/path_policy.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +9,7 @@
 #include <variant>
 
 #include "qor/rpc4/errors.h"
+#include "socket_file.h"
 
 namespace {
 
@@ -26,15 +24,6 @@ using Outcome = std::variant<std::string, ErrorKind>;
 std::string describe(const Outcome& outcome) {
     if (const auto* path = std::get_if<std::string>(&outcome)) return "path \"" + *path + "\"";
     return std::string("refused as ") + qor::rpc4::kind_name(std::get<ErrorKind>(outcome));
-}
-
-void make_socket(const fs::path& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
-    close(fd);
 }
 
 // <tmp>/projects holds the projects: a regular file, a folder, a FIFO, a
@@ -52,7 +41,7 @@ protected:
         std::ofstream(projects / "a.db") << "x";
         std::ofstream(root / "outside" / "x.db") << "x";
         ASSERT_EQ(mkfifo((projects / "fifo.db").c_str(), 0600), 0);
-        make_socket(projects / "socket.db");
+        tessarin::test::make_socket_file(projects / "socket.db");
         const auto link = [&](const fs::path& target, const std::string& name) {
             fs::create_symlink(target, projects / name);
         };
