@@ -223,13 +223,16 @@ fea::CrossSectionGeometry column_outline() {
   return outline(column_section, {point(0, -a, -a), point(0, a, -a), point(0, a, a), point(0, -a, a)});
 }
 
+// Walked from the middle of the lower flange: the mesh drops a corner that
+// lies on one line with the first corner and the one kept before it, which
+// from a flange's corner would cut off the opposite flange's corner.
 fea::CrossSectionGeometry main_beam_outline() {
   const double b = 0.15, h = 0.5, flange = 0.03, web = 0.01;
   return outline(main_beam_section,
-                 {point(0, -b, 0), point(0, b, 0), point(0, b, flange), point(0, web, flange),
+                 {point(0, 0, 0), point(0, b, 0), point(0, b, flange), point(0, web, flange),
                   point(0, web, h - flange), point(0, b, h - flange), point(0, b, h), point(0, -b, h),
                   point(0, -b, h - flange), point(0, -web, h - flange), point(0, -web, flange),
-                  point(0, -b, flange)});
+                  point(0, -b, flange), point(0, -b, 0)});
 }
 
 fea::CrossSectionGeometry secondary_beam_outline() {
