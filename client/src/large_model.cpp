@@ -448,7 +448,7 @@ std::vector<fea::View> views() {
   return {
       view("overview", fea::kPerspective, point(-28, -52, 62), point(42, 38, 0)),
       view("opening", fea::kPerspective, point(11, -1, 14), point(18, 14, level)),
-      view("elevation", fea::kPerspective, point(10, -13, 1.2), point(10, 0, 2.6)),
+      view("elevation", fea::kPerspective, point(20, -12, 0.8), point(20, 0, 3.1)),
   };
 }
 

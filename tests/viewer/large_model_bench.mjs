@@ -6,7 +6,14 @@
 // component, toggling a layer, one orbit frame, and the bytes on the wire.
 // Saves screenshots of the model's three stored views.
 //
-//   node large_model_bench.mjs --bin BUILD/bin [--out DIR] [--runs N]
+// The page hands its frames to the browser's rasterizer, which draws them
+// after the page's own work is done. So each action is timed twice: the
+// page's work up to the new frame, and the frame itself, waited for by
+// reading a pixel back, which returns only once the frame is drawn.
+//
+//   node large_model_bench.mjs --bin BUILD/bin [--out DIR] [--runs N] [--web DIR]
+//
+// --web serves another copy of the page, e.g. an older one to compare with.
 
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
@@ -24,11 +31,13 @@ function option(name, fallback) {
 const bin = option('--bin');
 const out = option('--out', join(tmpdir(), 'large-model-screenshots'));
 const runs = Number(option('--runs', '5'));
+const web = option('--web', '');
 const work = mkdtempSync(join(tmpdir(), 'large-model-'));
 let server;
 
 function startServer() {
-  server = spawn(join(bin, 'fea-server'), ['--port', '0', '--projects', join(work, 'projects'), '--log-level', 'warning'],
+  const served = web ? ['--web', web] : [];
+  server = spawn(join(bin, 'fea-server'), ['--port', '0', '--projects', join(work, 'projects'), '--log-level', 'warning', ...served],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let seen = '';
@@ -64,37 +73,49 @@ async function timeDiagram(page, select, value, expected) {
   return (await page.evaluate(() => performance.now())) - start;
 }
 
-async function timeToggle(page, layer) {
-  return page.evaluate((name) => {
-    const box = document.querySelector(`input[data-layer="${name}"]`);
+// Waits until the frame drawn last is on the canvas; the time it took.
+async function frameTime(page) {
+  return page.evaluate(() => {
     const gl = window.feaViewer.scene.renderer.getContext();
     const start = performance.now();
-    box.click();
-    gl.finish();
-    const off = performance.now() - start;
-    const again = performance.now();
-    box.click();
-    gl.finish();
-    return (off + performance.now() - again) / 2;
-  }, layer);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+    return performance.now() - start;
+  });
 }
 
-// The time of one frame while orbiting, averaged over a turn of 20 frames.
+// A layer switched off and on again: the page's work and the frame, each
+// the mean of the two.
+async function timeToggle(page, layer) {
+  const times = { work: 0, frame: 0 };
+  for (let i = 0; i < 2; ++i) {
+    times.work += await page.evaluate((name) => {
+      const start = performance.now();
+      document.querySelector(`input[data-layer="${name}"]`).click();
+      return performance.now() - start;
+    }, layer) / 2;
+    times.frame += await frameTime(page) / 2;
+  }
+  return times;
+}
+
+// The time of one frame while orbiting, drawn to the end, averaged over a
+// turn of 10 frames.
 async function orbitFrame(page) {
   return page.evaluate(() => {
     const { scene } = window.feaViewer;
     const axis = { x: 0, y: 0, z: 1, isVector3: true };
     const gl = scene.renderer.getContext();
+    const pixel = new Uint8Array(4);
     scene.render();
-    gl.finish();
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
     const start = performance.now();
-    for (let i = 0; i < 20; ++i) {
+    for (let i = 0; i < 10; ++i) {
       scene.camera.position.sub(scene.controls.target).applyAxisAngle(axis, 0.05).add(scene.controls.target);
       scene.camera.lookAt(scene.controls.target);
       scene.render();
-      gl.finish();
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
     }
-    return (performance.now() - start) / 20;
+    return (performance.now() - start) / 10;
   });
 }
 
@@ -156,35 +177,41 @@ async function main() {
 
     const loadcase = [];
     const component = [];
+    const frames = [];
+    const timed = async (select, value, expected, into) => {
+      into.push(await timeDiagram(page, select, value, expected));
+      frames.push(await frameTime(page));
+    };
     for (let i = 0; i < runs; ++i) {
-      loadcase.push(await timeDiagram(page, '#loadcase', '2', { loadcase: 2, component: 'Vz' }));
-      loadcase.push(await timeDiagram(page, '#loadcase', '1', { loadcase: 1, component: 'Vz' }));
-      component.push(await timeDiagram(page, '#component', 'My', { loadcase: 1, component: 'My' }));
-      component.push(await timeDiagram(page, '#component', 'Vz', { loadcase: 1, component: 'Vz' }));
+      await timed('#loadcase', '2', { loadcase: 2, component: 'Vz' }, loadcase);
+      await timed('#loadcase', '1', { loadcase: 1, component: 'Vz' }, loadcase);
+      await timed('#component', 'My', { loadcase: 1, component: 'My' }, component);
+      await timed('#component', 'Vz', { loadcase: 1, component: 'Vz' }, component);
     }
-    console.log(`switch load case (results cached after the first): first ${ms(loadcase[0])}, median ${ms(median(loadcase))}`);
-    console.log(`switch component: median ${ms(median(component))}`);
+    console.log(`switch load case, page's work: first (reading its results) ${ms(loadcase[0])}, then median ${ms(median(loadcase))}`);
+    console.log(`switch component, page's work: median ${ms(median(component))}`);
+    console.log(`the frame after a switch: median ${ms(median(frames))}`);
 
     const layers = await page.$$eval('input[data-layer]', (boxes) => boxes.map((b) => b.dataset.layer));
     const toggles = [];
     for (const layer of layers) {
       const times = [];
       for (let i = 0; i < runs; ++i) times.push(await timeToggle(page, layer));
-      toggles.push(`${layer} ${ms(median(times))}`);
+      toggles.push(`${layer} ${ms(median(times.map((t) => t.work)))} + ${ms(median(times.map((t) => t.frame)))}`);
     }
-    console.log(`toggle a layer (median of ${runs}): ${toggles.join(', ')}`);
+    console.log(`toggle a layer, page's work + frame (median of ${runs}): ${toggles.join(', ')}`);
 
     await setLayers(page, layers, true);
     await page.evaluate(() => window.feaViewer.scene.fit());
-    const frames = { all: [], withoutDiagrams: [] };
+    const orbit = { all: [], withoutDiagrams: [] };
     for (let i = 0; i < runs; ++i) {
-      frames.all.push(await orbitFrame(page));
+      orbit.all.push(await orbitFrame(page));
       await setLayers(page, ['diagrams', 'labels'], false);
-      frames.withoutDiagrams.push(await orbitFrame(page));
+      orbit.withoutDiagrams.push(await orbitFrame(page));
       await setLayers(page, ['diagrams', 'labels'], true);
     }
-    const all = median(frames.all);
-    const bare = median(frames.withoutDiagrams);
+    const all = median(orbit.all);
+    const bare = median(orbit.withoutDiagrams);
     console.log(`orbit frame: every layer on ${all.toFixed(1)} ms, without diagrams ${bare.toFixed(1)} ms, ratio ${(all / bare).toFixed(2)}`);
 
     await page.selectOption('#component', 'My');
