@@ -448,7 +448,7 @@ std::vector<fea::View> views() {
   return {
       view("overview", fea::kPerspective, point(-28, -52, 62), point(42, 38, 0)),
       view("opening", fea::kPerspective, point(11, -1, 14), point(18, 14, level)),
-      view("elevation", fea::kPerspective, point(20, -12, 0.8), point(20, 0, 3.1)),
+      view("elevation", fea::kPerspective, point(18, -15, 3.4), point(18, 0, 3.1)),
   };
 }
 
