@@ -41,7 +41,7 @@ export class SceneView {
     this.camera.position.set(1, -1, 1);
     this.scene.add(new THREE.HemisphereLight(0xffffff, 0x8090a0, 1.4));
     this.controls = new OrbitControls(this.camera, canvas);
-    this.frameRequested = false;
+    this.frameRequest = 0;
     this.controls.addEventListener('change', () => this.requestRender());
     // Set by the page: the user turned, moved or zoomed the camera.
     this.onUserMove = null;
@@ -131,15 +131,14 @@ export class SceneView {
   }
 
   requestRender() {
-    if (this.frameRequested) return;
-    this.frameRequested = true;
-    requestAnimationFrame(() => {
-      this.frameRequested = false;
-      this.render();
-    });
+    if (this.frameRequest) return;
+    this.frameRequest = requestAnimationFrame(() => this.render());
   }
 
+  // Draws now; a frame requested meanwhile would only repeat this one.
   render() {
+    cancelAnimationFrame(this.frameRequest);
+    this.frameRequest = 0;
     this.renderer.render(this.scene, this.camera);
     this.labels.update(this.camera, this.canvas.clientWidth, this.canvas.clientHeight);
   }
