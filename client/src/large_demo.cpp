@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "demo_model.h"
 #include "demo_steps.h"
 #include "large_model.h"
 
@@ -12,11 +13,11 @@ namespace fea = tessarin::model::fea;
 std::vector<Step> large_demo_steps(const std::string& project_file) {
   return {
       open_project_step(project_file),
-      store<tessarin::GenericReply>("record the calculation run", "add_db_log", large::calculation_run),
+      store<tessarin::GenericReply>("record the calculation run", "add_db_log", demo::calculation_run),
       find_run_id_step(),
       {"add the load cases", "add_loadcases",
        [](DemoState& state, const char* op) {
-         state.call<tessarin::GenericReply>(op, large::load_cases(state.calculation_run_id));
+         state.call<tessarin::GenericReply>(op, demo::load_cases(state.calculation_run_id));
          return stored();
        }},
       {"add the cross sections", "create_cross_section",

@@ -6,6 +6,9 @@
 #include <numbers>
 #include <string>
 
+#include "demo_model.h"
+#include "model_geometry.h"
+
 namespace feactl::large {
 namespace {
 
@@ -56,23 +59,6 @@ int area_of(double x, double y) {
   for (std::size_t a = 0; a < areas.size(); ++a)
     if (areas[a].contains(x, y)) return static_cast<int>(a) + 1;
   return 0;
-}
-
-geometry::Point3d point(double x, double y, double z) {
-  geometry::Point3d p;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  return p;
-}
-
-geometry::AnyCurve straight(const geometry::Point3d& from, const geometry::Point3d& to) {
-  geometry::AnyCurve curve;
-  auto& line = curve.line.set();
-  line.kind = geometry::kLine;
-  line.from = from;
-  line.to = to;
-  return curve;
 }
 
 geometry::Loop rectangle(const Box& box, geometry::LoopKind kind) {
@@ -152,7 +138,7 @@ std::vector<int> line_nodes(const LineSpan& span) {
 
 // Area load at a point of the slab in a load case [kN/m2].
 double pressure(int loadcase, double x, double y) {
-  if (loadcase == self_weight) return slab_load;
+  if (loadcase == demo::dead_load) return slab_load;
   return live_loaded(x, y) ? live_pressure : 0.0;
 }
 
@@ -264,33 +250,6 @@ fea::View view(const char* name, fea::CameraKind kind, geometry::Point3d eye, ge
 }
 
 }  // namespace
-
-fea::AddDBLog calculation_run() {
-  fea::AddDBLog run;
-  run.impact = "linear static";
-  run.lc_0 = self_weight;
-  run.node_0 = 1;
-  run.beam_0 = 1;
-  run.quad_0 = 1;
-  run.source = "/calc/demo/floor.dat";
-  run.model_version = "1";
-  run.remark = "large demo model";
-  return run;
-}
-
-fea::AddLoadcasesRequest load_cases(std::int32_t calculation_run_id) {
-  fea::AddLoadcasesRequest request;
-  request.src = calculation_run_id;
-  request.dc = 0;  // the default design case
-  for (const auto& [id, title] : {std::pair{self_weight, "self-weight"}, std::pair{live_load, "live load"}}) {
-    fea::LoadcaseInfo info;
-    info.id = id;
-    info.number = id;
-    info.title = title;
-    request.loadcases.push_back(info);
-  }
-  return request;
-}
 
 std::vector<fea::CreateCrossSection> section_values() {
   std::vector<fea::CreateCrossSection> requests(3);
@@ -412,7 +371,7 @@ fea::AddResultRequest results(const std::map<std::int32_t, std::int32_t>& line_i
   fea::AddResultRequest request;
   const fea::AddFiniteElements elements = finite_elements();
   const std::vector<LineSpan> spans = line_spans();
-  for (int loadcase : {self_weight, live_load}) {
+  for (int loadcase : {demo::dead_load, demo::live_load}) {
     for (const fea::FENode& node : elements.nodes) {
       fea::NodeResult result;
       result.element = node.number;

@@ -3,8 +3,9 @@
 // them) in four areas, two of which have a 4 m x 12 m opening; 440 columns on
 // a 4 m grid with pinned feet; beams along every 2 m line of the slab in both
 // directions (I-sections on the column lines, rectangles between), cut where
-// an opening is; two load cases (self-weight, live load on two of the areas)
-// with forces on every line and displacements of every node; three views.
+// an opening is; the small demo's calculation run and load cases (dead load,
+// and a live load on two of the areas), with forces on every line and
+// displacements of every node; three views.
 //
 // The numbers follow from the grid, so the same model is built every time.
 #pragma once
@@ -21,11 +22,6 @@ namespace feactl::large {
 
 namespace fea = tessarin::model::fea;
 
-constexpr int self_weight = 1;  // load case ids; results refer to them
-constexpr int live_load = 2;
-
-fea::AddDBLog calculation_run();
-fea::AddLoadcasesRequest load_cases(std::int32_t calculation_run_id);
 std::vector<fea::CreateCrossSection> section_values();
 std::vector<tessarin::PutObject<fea::CrossSectionGeometry>> section_outlines();
 fea::CREATE entities();

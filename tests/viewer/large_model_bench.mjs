@@ -15,11 +15,12 @@
 //
 // --web serves another copy of the page, e.g. an older one to compare with.
 
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { startServer } from './fea_server.mjs';
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -35,19 +36,11 @@ const web = option('--web', '');
 const work = mkdtempSync(join(tmpdir(), 'large-model-'));
 let server;
 
-function startServer() {
+async function startBenchServer() {
   const served = web ? ['--web', web] : [];
-  server = spawn(join(bin, 'fea-server'), ['--port', '0', '--projects', join(work, 'projects'), '--log-level', 'warning', ...served],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(seen);
-      if (match) resolve(match[1]);
-    });
-    server.on('exit', (code) => reject(new Error(`fea-server exited with ${code}: ${seen}`)));
-  });
+  const started = await startServer(bin, join(work, 'projects'), { args: ['--log-level', 'warning', ...served] });
+  server = started.process;
+  return started.url;
 }
 
 function buildModel(url) {
@@ -146,7 +139,7 @@ async function replyBytes(page) {
 }
 
 async function main() {
-  const url = await startServer();
+  const url = await startBenchServer();
   const upload = buildModel(url);
   console.log(`upload of the large model (feactl demo --size large): ${ms(upload)}`);
 

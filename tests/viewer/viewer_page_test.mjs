@@ -9,11 +9,12 @@
 // Exits 0 on success, 1 on a failure, 77 (skipped) when Chromium,
 // playwright-core or three.js is not installed on this machine.
 
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
+import { startServer } from './fea_server.mjs';
 
 const SKIP = 77;
 const CHROMIUM = '/usr/bin/chromium';
@@ -56,22 +57,10 @@ function cleanUp() {
   rmSync(work, { recursive: true, force: true });
 }
 
-// Starts the server on a free loopback port; resolves to its URL.
-function startServer() {
-  server = spawn(join(bin, 'fea-server'), ['--port', '0', '--projects', join(work, 'projects')], {
-    env: { ...process.env, FEA_SERVER_TOKEN: TOKEN },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  server.stderr.on('data', () => {});
-  return new Promise((resolve, reject) => {
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(seen);
-      if (match) resolve(match[1]);
-    });
-    server.on('exit', (code) => reject(new Error(`fea-server exited with ${code}: ${seen}`)));
-  });
+async function startTestServer() {
+  const started = await startServer(bin, join(work, 'projects'), { env: { FEA_SERVER_TOKEN: TOKEN } });
+  server = started.process;
+  return started.url;
 }
 
 // Solves the demo with CalculiX: load cases 3 (self-weight) and 4 (live load).
@@ -132,7 +121,7 @@ async function diagramAfter(page, change, expected) {
 }
 
 async function main() {
-  const url = await startServer();
+  const url = await startTestServer();
   buildDemo(url, 'demo.db');
   buildDemo(url, 'other.db');
   browser = await launch();
