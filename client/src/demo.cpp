@@ -12,15 +12,8 @@ namespace {
 namespace fea = tessarin::model::fea;
 
 std::vector<Step> demo_steps(const std::string& project_file) {
-  return {
-      open_project_step(project_file),
-      store<tessarin::GenericReply>("record the calculation run", "add_db_log", demo::calculation_run),
-      find_run_id_step(),
-      {"add the load cases", "add_loadcases",
-       [](DemoState& state, const char* op) {
-         state.call<tessarin::GenericReply>(op, demo::load_cases(state.calculation_run_id));
-         return stored();
-       }},
+  std::vector<Step> steps = first_steps(project_file);
+  steps.insert(steps.end(), {
       {"add the material", "create_material",
        [](DemoState& state, const char* op) {
          const auto ref = state.call<fea::MaterialRef>(op, demo::concrete());
@@ -85,7 +78,8 @@ std::vector<Step> demo_steps(const std::string& project_file) {
            names += (names.empty() ? "" : ", ") + file.name;
          return names;
        }},
-  };
+  });
+  return steps;
 }
 
 }  // namespace

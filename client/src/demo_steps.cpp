@@ -15,8 +15,6 @@ std::string step_label(std::size_t index, std::size_t total, const Step& step) {
          step.operation + ")";
 }
 
-}  // namespace
-
 Step open_project_step(const std::string& project_file) {
   return {"open the project", "open", [project_file](DemoState& state, const char* op) {
             tessarin::model::OpenProjectRequest request;
@@ -40,6 +38,21 @@ Step find_run_id_step() {
             state.calculation_run_id = static_cast<std::int32_t>(reply.count);
             return "run " + std::to_string(state.calculation_run_id);
           }};
+}
+
+}  // namespace
+
+std::vector<Step> first_steps(const std::string& project_file) {
+  return {
+      open_project_step(project_file),
+      store<tessarin::GenericReply>("record the calculation run", "add_db_log", demo::calculation_run),
+      find_run_id_step(),
+      {"add the load cases", "add_loadcases",
+       [](DemoState& state, const char* op) {
+         state.call<tessarin::GenericReply>(op, demo::load_cases(state.calculation_run_id));
+         return stored();
+       }},
+  };
 }
 
 Step find_line_ids_step() {

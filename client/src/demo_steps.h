@@ -39,10 +39,10 @@ struct Step {
   std::function<std::string(DemoState&, const char* operation)> run;
 };
 
-// Steps every demo shares: opening the project, recording the calculation
-// run and finding its id, and reading back the entity row ids of its lines.
-Step open_project_step(const std::string& project_file);
-Step find_run_id_step();
+// The steps every demo begins with: open the project, record the small
+// demo's calculation run, find its id and add its load cases.
+std::vector<Step> first_steps(const std::string& project_file);
+// Reads back the entity row ids of the project's lines.
 Step find_line_ids_step();
 
 inline std::string stored() { return "stored"; }

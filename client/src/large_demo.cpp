@@ -11,15 +11,8 @@ namespace {
 namespace fea = tessarin::model::fea;
 
 std::vector<Step> large_demo_steps(const std::string& project_file) {
-  return {
-      open_project_step(project_file),
-      store<tessarin::GenericReply>("record the calculation run", "add_db_log", demo::calculation_run),
-      find_run_id_step(),
-      {"add the load cases", "add_loadcases",
-       [](DemoState& state, const char* op) {
-         state.call<tessarin::GenericReply>(op, demo::load_cases(state.calculation_run_id));
-         return stored();
-       }},
+  std::vector<Step> steps = first_steps(project_file);
+  steps.insert(steps.end(), {
       {"add the cross sections", "create_cross_section",
        [](DemoState& state, const char* op) {
          for (const auto& request : large::section_values()) state.call<fea::CrossSectionCreated>(op, request);
@@ -56,7 +49,8 @@ std::vector<Step> large_demo_steps(const std::string& project_file) {
          for (const auto& view : large::views()) state.call<fea::ViewRef>(op, view);
          return std::to_string(large::views().size()) + " stored";
        }},
-  };
+  });
+  return steps;
 }
 
 }  // namespace
