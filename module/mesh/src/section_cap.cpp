@@ -86,7 +86,8 @@ std::vector<std::uint32_t> cap_triangles(const Outline& outline) {
         // A self-crossing outline can run out of ears: then a corner is cut
         // all the same, so that the loop always ends.
         if (is_ear(k) || tried >= left.size()) {
-            triangles.insert(triangles.end(), {left[(k + left.size() - 1) % left.size()], left[k], left[(k + 1) % left.size()]});
+            const std::size_t before = (k + left.size() - 1) % left.size(), after = (k + 1) % left.size();
+            triangles.insert(triangles.end(), {left[before], left[k], left[after]});
             left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
             if (k >= left.size()) k = 0;
             tried = 0;

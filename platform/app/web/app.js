@@ -169,7 +169,8 @@ async function resultsOf(loadcase, run, onProgress) {
     // The clause is built from a number only: the operation pastes it into
     // its SQL as it stands.
     const clause = `WHERE beam_result.lc = ${loadcase}`;
-    const reply = await rpc.callJson(viewer.project, 'get_objects_results', { where_clause: clause }, { signal: run.signal, onProgress });
+    const reply = await rpc.callJson(viewer.project, 'get_objects_results', { where_clause: clause },
+      { signal: run.signal, onProgress });
     run.check();
     viewer.results.set(loadcase, prepareResults(reply.entities_forces_result ?? [], viewer.lines));
   }
@@ -221,7 +222,9 @@ async function loadProject(id) {
   labels.clear();
   viewer.hoverData = null;
   hover.set(null);
-  viewer.stats = { project: id, areas: areas.stats, beams: beams.stats, points: pointLayer.stats, diagram: null, deformed: null };
+  viewer.stats = {
+    project: id, areas: areas.stats, beams: beams.stats, points: pointLayer.stats, diagram: null, deformed: null,
+  };
   viewer.summary = `${areaNumbers.length} areas, ${viewer.lines.size} lines, ${points.length} points.`;
   fillViews(views.items ?? []);
   fillLoadcases(loadcases);

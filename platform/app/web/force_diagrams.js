@@ -136,7 +136,9 @@ function diagramLabels(prepared, values, tips) {
   }));
   const labels = [];
   for (const extreme of [max, min]) {
-    if (extreme) labels.push({ position: at(extreme.line, extreme.i), text: formatValue(values[extreme.line][extreme.i]), always: true, priority: Infinity });
+    if (!extreme) continue;
+    const value = values[extreme.line][extreme.i];
+    labels.push({ position: at(extreme.line, extreme.i), text: formatValue(value), always: true, priority: Math.abs(value) });
   }
   values.forEach((v, line) => {
     let largest = 0;
@@ -144,7 +146,10 @@ function diagramLabels(prepared, values, tips) {
     if (v[largest] === 0) return;
     const isExtreme = [max, min].some((e) => e && e.line === line && values[line][e.i] === v[largest]);
     if (isExtreme) return;
-    labels.push({ position: at(line, largest), text: formatValue(v[largest]), always: false, priority: Math.abs(v[largest]), span: prepared[line].ends });
+    labels.push({
+      position: at(line, largest), text: formatValue(v[largest]), always: false, priority: Math.abs(v[largest]),
+      span: prepared[line].ends,
+    });
   });
   return labels;
 }

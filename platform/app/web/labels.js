@@ -75,7 +75,8 @@ export class LabelLayer {
         const b = project(label.span, 3);
         if (!a || !b || Math.hypot(a[0] - b[0], a[1] - b[1]) < label.width) continue;
       }
-      items.push({ label, x: at[0], y: at[1], width: label.width, height: HEIGHT, always: label.always, priority: label.priority });
+      const { width, always, priority } = label;
+      items.push({ label, x: at[0], y: at[1], width, height: HEIGHT, always, priority });
     }
     return placeLabels(items, width, height).map((i) => items[i]);
   }
