@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "http_server_fixture.h"
 
 namespace {
 
@@ -81,6 +84,60 @@ TEST(ReplyCompression, SmallRepliesGoAsTheyAre) {
     const auto smallest = compress_reply(body.substr(0, smallest_compressed_reply), "gzip");
     ASSERT_TRUE(smallest);
     EXPECT_EQ(inflated(smallest->body), body.substr(0, smallest_compressed_reply));
+}
+
+// A reply as it came over the wire: its header lines in lower case, and
+// its body.
+struct RawReply {
+    std::string head;
+    std::string body;
+};
+
+RawReply read_reply(rpc_test::RawConnection& connection) {
+    const std::string whole = connection.read_all(std::chrono::seconds(5));
+    const std::size_t end = whole.find("\r\n\r\n");
+    if (end == std::string::npos) return {whole, ""};
+    RawReply reply{whole.substr(0, end + 2), whole.substr(end + 4)};
+    std::transform(reply.head.begin(), reply.head.end(), reply.head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return reply;
+}
+
+class CompressedHttpReplies : public rpc_test::HttpServerTest {
+protected:
+    // An echo of `body` with the given Accept-Encoding header line, if any.
+    RawReply echo(const std::string& body, const std::string& accept_encoding) {
+        rpc_test::RawConnection connection(server->port());
+        const std::string fields = "Connection: close\r\n" + accept_encoding;
+        connection.write(head_of_post("/rpc/svc:0/echo", body.size(), fields) + body);
+        return read_reply(connection);
+    }
+
+    void SetUp() override {
+        HttpServerTest::SetUp();
+        qor::rpc4::ServerOptions options = small_server();
+        options.body_limit = 1 << 20;
+        start(options);
+    }
+};
+
+TEST_F(CompressedHttpReplies, LargeReplyCompressedOnlyWhenAskedSmallOnesNever) {
+    const std::string large = "\"" + large_body() + "\"";
+    const RawReply asked = echo(large, "Accept-Encoding: gzip, deflate\r\n");
+    EXPECT_NE(asked.head.find("content-encoding: gzip\r\n"), std::string::npos) << asked.head;
+    EXPECT_NE(asked.head.find("content-type: application/json\r\n"), std::string::npos) << asked.head;
+    EXPECT_NE(asked.head.find("content-length: " + std::to_string(asked.body.size()) + "\r\n"), std::string::npos)
+        << asked.head;
+    EXPECT_EQ(inflated(asked.body), large);
+
+    const RawReply not_asked = echo(large, "");
+    EXPECT_EQ(not_asked.head.find("content-encoding"), std::string::npos) << not_asked.head;
+    EXPECT_EQ(not_asked.body, large);
+
+    const std::string small = "\"" + std::string(1000, 'x') + "\"";
+    const RawReply small_reply = echo(small, "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(small_reply.head.find("content-encoding"), std::string::npos) << small_reply.head;
+    EXPECT_EQ(small_reply.body, small);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "reply_compression.h"
 
 #include <charconv>
-#include <stdexcept>
+#include <new>
 
 #include <zlib.h>
 
@@ -70,11 +70,16 @@ Weights weights_of(std::string_view accept_encoding) {
     return weights;
 }
 
-std::string compressed(std::string_view body, int window) {
+std::optional<std::string> compressed(std::string_view body, int window) {
     z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("Cannot start compressing a reply");
-    std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    if (deflateInit2(&stream, level, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    std::string out;
+    try {
+        out.resize(deflateBound(&stream, static_cast<uLong>(body.size())));
+    } catch (const std::bad_alloc&) {
+        deflateEnd(&stream);
+        return std::nullopt;
+    }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
     stream.avail_in = static_cast<uInt>(body.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -83,7 +88,7 @@ std::string compressed(std::string_view body, int window) {
     const int result = deflate(&stream, Z_FINISH);
     out.resize(stream.total_out);
     deflateEnd(&stream);
-    if (result != Z_STREAM_END) throw std::runtime_error("Cannot compress a reply");
+    if (result != Z_STREAM_END) return std::nullopt;
     return out;
 }
 
@@ -96,8 +101,10 @@ std::optional<CompressedReply> compress_reply(std::string_view body, std::string
     const double gzip = weights.gzip >= 0 ? weights.gzip : weights.any;
     const double deflate = weights.deflate >= 0 ? weights.deflate : weights.any;
     if (gzip <= 0 && deflate <= 0) return std::nullopt;
-    if (gzip >= deflate) return CompressedReply{"gzip", compressed(body, gzip_window)};
-    return CompressedReply{"deflate", compressed(body, deflate_window)};
+    const bool use_gzip = gzip >= deflate;
+    std::optional<std::string> bytes = compressed(body, use_gzip ? gzip_window : deflate_window);
+    if (!bytes) return std::nullopt;
+    return CompressedReply{use_gzip ? "gzip" : "deflate", std::move(*bytes)};
 }
 
 }  // namespace qor::rpc4

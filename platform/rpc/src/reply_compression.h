@@ -21,8 +21,9 @@ struct CompressedReply {
 
 // The reply body compressed with the coding the request's Accept-Encoding
 // prefers (gzip before deflate where both are equally welcome; "q=0"
-// refuses a coding), or nothing where the client accepts neither or the body
-// is smaller than smallest_compressed_reply.
+// refuses a coding), or nothing where the client accepts neither, the body
+// is smaller than smallest_compressed_reply, or compressing fails: the reply
+// then goes out as it is, which every client can read.
 std::optional<CompressedReply> compress_reply(std::string_view body, std::string_view accept_encoding);
 
 }  // namespace qor::rpc4
