@@ -64,8 +64,8 @@ std::vector<std::uint32_t> cap_triangles(const Outline& outline) {
     const double orientation = area > 0 ? 1.0 : -1.0;
 
     // Ear clipping: cut off a convex corner whose triangle holds no other
-    // corner, until one triangle is left. Quadratic in the corners, but done
-    // once per section, and sections have a few dozen at most.
+    // corner, until one triangle is left. Cubic in the corners at worst, but
+    // done once per section, and sections have a few dozen at most.
     std::vector<std::uint32_t> left(points.size());
     std::iota(left.begin(), left.end(), 0u);
     const auto at = [&](std::size_t k) { return points[left[k % left.size()]]; };

@@ -12,9 +12,8 @@ namespace {
 // adding 16 writes the gzip format.
 constexpr int deflate_window = 15;
 constexpr int gzip_window = 15 + 16;
-// The fastest level: a 30 MB mesh compresses at a few hundred MB/s and still
-// to a third or less; the higher levels gain a few per cent for several
-// times the time.
+// The fastest level: meshes and results already shrink to about a ninth,
+// and the worker that compresses is not free for the next call meanwhile.
 constexpr int level = 1;
 
 std::string_view trimmed(std::string_view text) {
