@@ -64,6 +64,7 @@ export function buildDeformedLayer(mesh, moved, length, factor) {
   const setFactor = (newFactor) => {
     stats.scale = largest > 0 ? newFactor * SHARE * length / largest : 0;
     deformScale.value = stats.scale;
+    // As for the diagrams: three times the largest drawn displacement.
     depthOffset.value = 3 * stats.scale * largest;
   };
   setFactor(factor);

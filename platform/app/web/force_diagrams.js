@@ -99,6 +99,8 @@ export function buildForceDiagrams(prepared, componentName, length, factor) {
     tips.push(tip);
   });
 
+  // Three times the tallest diagram: enough for one that hangs under the
+  // slab to clear it seen at a slant, while a column in front still hides it.
   const offset = 3 * HEIGHT_SHARE * length * Math.max(factor, 1);
   const group = new THREE.Group();
   const fillGeometry = new THREE.BufferGeometry();
