@@ -8,6 +8,14 @@ namespace tessarin::model::fea {
 // guard is made and is rolled back when the guard goes out of scope without
 // commit() having been called, so any exception on the way undoes every
 // statement since the begin.
+//
+// Guards nest. Made while the session already has a transaction open, a guard
+// sets a savepoint instead of beginning; its commit() releases the savepoint
+// into the enclosing transaction, and leaving without commit() undoes only
+// what was done since the savepoint. So an operation that runs other
+// operations (a schema reset that stores the default design case) is one unit
+// when it holds a guard of its own, and each step is still a unit when it runs
+// alone.
 class TransactionGuard {
 public:
     explicit TransactionGuard(Poco::Data::Session& session);
@@ -21,7 +29,10 @@ public:
     void commit();
 
 private:
+    void roll_back();
+
     Poco::Data::Session& session_;
+    const bool nested_;
     bool committed_ = false;
 };
 
