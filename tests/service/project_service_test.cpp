@@ -19,6 +19,7 @@
 #include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Session.h>
 
+#include "populated_project.h"
 #include "qor/log/capture.h"
 #include "qor/rpc4/errors.h"
 #include "temp_dir.h"
@@ -256,6 +257,44 @@ TEST(ProjectService, ClearWithSchemaResetGivesTheStateOfANewFile) {
     auto other = look_at(dir / "a.db");
     EXPECT_EQ(names_of(other, "view").size(), 5u);  // views made before stay
     EXPECT_EQ(count_rows(other, "db_info"), 1);
+}
+
+// Each case makes one step of the reset fail on an existing project: an own
+// table whose foreign key refuses a drop halfway through the drops, and an
+// index that takes a node view's name, which fails the last step, after the
+// tables were made again and the default design case stored.
+TEST(ProjectService, ClearWithSchemaResetThatFailsAtAnyStepLeavesTheProjectAsItWas) {
+    const struct {
+        const char* step;
+        std::vector<std::string> sabotage;
+    } cases[] = {
+        {"drop",
+         {"CREATE TABLE notes (entity_id INTEGER REFERENCES entity(id))", "INSERT INTO notes VALUES (1)"}},
+        {"node views",
+         {"DROP VIEW node_rotation_demo", "CREATE TABLE notes (x)", "CREATE INDEX node_rotation_demo ON notes (x)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        test::PopulatedProject p;
+        for (const auto& sql : c.sabotage) p.project.exec(sql);
+        const auto rows = p.all_rows();
+        std::vector<std::string> schema;
+        p.project.session << "SELECT sql FROM sqlite_master ORDER BY name", into(schema), now;
+        Project_Service_Impl service(0, p.project.filename);
+
+        GenericReply reply;
+        EXPECT_ANY_THROW(service.clear(ClearProjectRequest{}, reply));
+
+        EXPECT_EQ(p.all_rows(), rows);
+        std::vector<std::string> schema_after;
+        p.project.session << "SELECT sql FROM sqlite_master ORDER BY name", into(schema_after), now;
+        EXPECT_EQ(schema_after, schema);
+        // No transaction was left open: what the service writes next is
+        // committed, and other connections see it.
+        AddDesignCaseInfoReply added;
+        service.add_designcase(AddDesignCaseInfoRequest{}, added);
+        EXPECT_EQ(p.rows("designcase_info"), rows.at("designcase_info") + 1);
+    }
 }
 
 TEST(ProjectService, ClearWithoutSchemaResetEmptiesOnlyTheChosenGroups) {

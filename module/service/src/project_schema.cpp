@@ -5,10 +5,14 @@
 #include "tessarin/model/fea/model/designcases.h"
 #include "tessarin/model/fea/storage/node_views.h"
 #include "tessarin/model/fea/storage/schema_recreation.h"
+#include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 
 void create_project_schema(const ProjectContext& project) {
+    // One unit: a step that fails after the tables were dropped must not
+    // leave an existing project emptied, or without its default design case.
+    TransactionGuard guard(project.session);
     recreate_schema(project.session);
 
     // Through the operation itself, so that the default design case is
@@ -21,6 +25,7 @@ void create_project_schema(const ProjectContext& project) {
     if (created.id != 1) throw std::runtime_error("Creation of default design case failed");
 
     create_node_views(project.session);
+    guard.commit();
 }
 
 }  // namespace tessarin::model::fea

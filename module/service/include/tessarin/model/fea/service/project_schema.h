@@ -7,7 +7,8 @@ namespace tessarin::model::fea {
 // Gives the project the state of a new file: all tables replaced by empty
 // ones with the version row, the default design case 1 ("default" by
 // "system"), and the node views where they are missing. Throws "Creation of
-// default design case failed" when that case does not get id 1.
+// default design case failed" when that case does not get id 1. All of it is
+// one unit: when any step fails, the project is left as it was.
 void create_project_schema(const ProjectContext& project);
 
 }  // namespace tessarin::model::fea

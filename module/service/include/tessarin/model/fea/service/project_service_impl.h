@@ -76,6 +76,7 @@ public:
 
     // Recreates the whole schema when there is no request or it asks for
     // reset_schema; otherwise empties the table groups the request names.
+    // Either is one unit: when any step fails, the file is as it was.
     void reset_database(const std::optional<ClearProjectRequest>& request);
 
     const std::string filename;
