@@ -58,15 +58,14 @@ TEST(ClearTables, MakesMissingNodeViewsAgain) {
     EXPECT_EQ(p.rows("sqlite_master WHERE type = 'view' AND name = 'node_rotation_demo'"), 1);
 }
 
-// Entities go before results, so results that name an entity block the clear
-// even when the same request clears the results. All of it is undone and the
-// project goes on working.
+// Results that name an entity block clearing the entities alone; all of that
+// clear is undone and the project goes on working.
 TEST(ClearTables, AFailingDeleteUndoesTheWholeClearAndEndsTheTransaction) {
     PopulatedProject p;
     p.project.exec("UPDATE beam_result SET entity_id = 1");
     const auto before = p.all_rows();
 
-    EXPECT_ANY_THROW(clear_tables(p.project.session, clearing(true, true, true, true)));
+    EXPECT_ANY_THROW(clear_tables(p.project.session, clearing(true, true, false, false)));
 
     EXPECT_FALSE(p.in_transaction());
     EXPECT_EQ(p.all_rows(), before);
@@ -74,6 +73,23 @@ TEST(ClearTables, AFailingDeleteUndoesTheWholeClearAndEndsTheTransaction) {
     EXPECT_EQ(p.rows("node"), 0);
     EXPECT_EQ(p.rows("beam_result"), 0);
     EXPECT_EQ(p.rows("entity"), 2);
+}
+
+// The request that wipes a model clears its results with it, even when they
+// name the entities it deletes.
+TEST(ClearTables, ClearingEntitiesWithTheirResultsWorksWhenResultsNameThem) {
+    for (const char* naming : {"UPDATE beam_result SET entity_id = 1", "UPDATE beam_reinf_result SET entity_id = 2"}) {
+        SCOPED_TRACE(naming);
+        PopulatedProject p;
+        p.project.exec(naming);
+        auto expected = p.all_rows();
+        for (const char* table : {"entity", "node_result", "beam_result", "beam_reinf_result"}) expected[table] = 0;
+
+        clear_tables(p.project.session, clearing(true, false, true, false));
+
+        EXPECT_EQ(p.all_rows(), expected);
+        EXPECT_FALSE(p.in_transaction());
+    }
 }
 
 }  // namespace
