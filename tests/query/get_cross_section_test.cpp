@@ -27,9 +27,31 @@ TEST_F(CrossSections, ConditionRunsAsWritten) {
     record_statements();
     get("number = 1", true);
     EXPECT_EQ(statements, (std::vector<std::string>{
-                              "SELECT number, guid, name, type, area, zs, ys, iy, iz, iyz, it FROM cross_section "
+                              "SELECT number, guid, name, type, area, zs, ys, iy, iz, iyz, it, id FROM cross_section "
                               "WHERE number = 1",
                               "SELECT id, raw FROM cross_section WHERE number = 1"}));
+}
+
+// An ORDER BY a column position sorts the two queries of the operation by
+// different columns: the sections by number, their records by id.
+TEST_F(CrossSections, PropertiesStayWithTheirSectionWhateverTheRowOrder) {
+    CrossSection second = section(2, "g2", "created first");
+    second.extprops.values = {{"b", 2.0}};
+    CrossSection first = section(1, "g1", "created second");
+    first.extprops.values = {{"b", 1.0}};
+    create(second);
+    create(first);
+
+    const struct {
+        const char* condition;
+        std::vector<CrossSection> expected;
+    } cases[] = {
+        {"1 ORDER BY 1", {first, second}},
+        {"1 ORDER BY 1 DESC", {second, first}},
+        {"1 ORDER BY 2 DESC", {second, first}},
+        {"number = 1 ORDER BY 1", {first}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(get(c.condition, true), c.expected) << c.condition;
 }
 
 TEST_F(CrossSections, ConditionThatDoesMoreThanReadIsRefused) {

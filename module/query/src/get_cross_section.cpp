@@ -1,6 +1,6 @@
 #include "tessarin/model/fea/query/get_cross_section.h"
 
-#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include <Poco/Data/RecordSet.h>
@@ -41,25 +41,39 @@ CrossSection section_of(const Poco::Data::RecordSet& rows, std::size_t row) {
     return section;
 }
 
-std::vector<CrossSection> select_sections(Poco::Data::Session& session, const std::string& condition) {
-    ReadOnlyScope scope(session,
-                        "SELECT number, guid, name, type, area, zs, ys, iy, iz, iyz, it FROM cross_section" + condition);
+// The sections and, at the same positions, their row ids, by which their
+// records are found.
+struct SelectedSections {
+    std::vector<CrossSection> sections;
+    std::vector<int64_t> ids;
+};
+
+SelectedSections select_sections(Poco::Data::Session& session, const std::string& condition) {
+    ReadOnlyScope scope(
+        session, "SELECT number, guid, name, type, area, zs, ys, iy, iz, iyz, it, id FROM cross_section" + condition);
     Poco::Data::Statement select(session);
     select << scope.sql(), now;
     Poco::Data::RecordSet rows(select);
-    std::vector<CrossSection> sections;
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) sections.push_back(section_of(rows, row));
-    return sections;
+    SelectedSections selected;
+    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
+        selected.sections.push_back(section_of(rows, row));
+        selected.ids.push_back(rows.value(11, row).convert<int64_t>());
+    }
+    return selected;
 }
 
-// The records of the same rows as select_sections, in the same order: both
-// run with one condition on one session, one after the other.
-std::vector<Poco::Data::BLOB> select_records(Poco::Data::Session& session, const std::string& condition) {
+// Keyed by row id: the caller's condition may order the rows of this query
+// differently from those of select_sections (an ORDER BY a column position,
+// a random order), so the two lists are not paired by position.
+std::unordered_map<int64_t, Poco::Data::BLOB> select_records(Poco::Data::Session& session,
+                                                             const std::string& condition) {
     ReadOnlyScope scope(session, "SELECT id, raw FROM cross_section" + condition);
-    std::vector<int32_t> ids;
+    std::vector<int64_t> ids;
     std::vector<Poco::Data::BLOB> records;
     session << scope.sql(), into(ids), into(records), now;
-    return records;
+    std::unordered_map<int64_t, Poco::Data::BLOB> by_id;
+    for (std::size_t i = 0; i < ids.size() && i < records.size(); ++i) by_id.emplace(ids[i], std::move(records[i]));
+    return by_id;
 }
 
 // A geometry record in `raw` yields empty properties: its field 0 is not the
@@ -73,13 +87,15 @@ DDataCluster extprops_of(const Poco::Data::BLOB& raw) {
 
 void get_cross_section(const ProjectContext& project, GetCrossSectionRequest request, CrossSectionReply& reply) {
     const std::string condition = request.where_clause.empty() ? "" : " WHERE " + request.where_clause;
-    std::vector<CrossSection> sections = select_sections(project.session, condition);
+    SelectedSections selected = select_sections(project.session, condition);
     if (request.with_extprops) {
-        std::vector<Poco::Data::BLOB> records = select_records(project.session, condition);
-        const std::size_t paired = std::min(records.size(), sections.size());
-        for (std::size_t i = 0; i < paired; ++i) sections[i].extprops = extprops_of(records[i]);
+        const auto records = select_records(project.session, condition);
+        for (std::size_t i = 0; i < selected.sections.size(); ++i) {
+            const auto record = records.find(selected.ids[i]);
+            if (record != records.end()) selected.sections[i].extprops = extprops_of(record->second);
+        }
     }
-    reply.cross_sections = std::move(sections);
+    reply.cross_sections = std::move(selected.sections);
 }
 
 }  // namespace tessarin::model::fea
