@@ -1,28 +1,26 @@
 #include "tessarin/model/fea/model/designcases.h"
 
-#include <Poco/Data/RecordSet.h>
-#include <Poco/Data/Statement.h>
-
 #include "designcases_at.h"
+#include "tessarin/model/fea/storage/column_values.h"
 #include "tessarin/model/fea/storage/prepared_statement.h"
 #include "tessarin/model/fea/storage/transaction_guard.h"
 #include "time_stamps.h"
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::into;
-using Poco::Data::Keywords::now;
-using Poco::Data::Keywords::use;
-
 void add_designcase_at(const ProjectContext& project, const AddDesignCaseInfoRequest& request,
                        AddDesignCaseInfoReply& reply, std::time_t when) {
-    std::string date = design_case_date(when);
-    std::string name = request.name;
-    std::string creator = request.creator;
+    const std::string date = design_case_date(when);
     TransactionGuard guard(project.session);
-    project.session << "INSERT INTO designcase_info (name, creator, date) VALUES (?, ?, ?)", use(name), use(creator),
-        use(date), now;
-    project.session << "SELECT LAST_INSERT_ROWID()", into(reply.id), now;
+    PreparedStatement(project, "INSERT INTO designcase_info (name, creator, date) VALUES (?, ?, ?)")
+        .execute(request.name, request.creator, date);
+    {
+        // Scoped so that the query is reset before the commit.
+        PreparedStatement last_id(project, "SELECT LAST_INSERT_ROWID()");
+        last_id.next_row();
+        // Narrowed as the connector narrows an integer read into an int32.
+        reply.id = int32_t(last_id.column_int64(0));
+    }
     guard.commit();
 }
 
@@ -47,14 +45,12 @@ void get_designcase(const ProjectContext& project, GetDesignCaseInfoRequest requ
         reply.dc_infos.push_back(std::move(info));
         return;
     }
-    Poco::Data::Statement select(project.session);
-    select << "SELECT  name, creator, date  FROM designcase_info", now;
-    Poco::Data::RecordSet rows(select);
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
+    PreparedStatement select(project, "SELECT  name, creator, date  FROM designcase_info");
+    while (select.next_row()) {
         DesignCaseInfo info;
-        info.name = rows.value(0, row).convert<std::string>();
-        info.creator = rows.value(1, row).convert<std::string>();
-        info.date = rows.value(2, row).convert<std::string>();
+        info.name = text_at(select, 0);
+        info.creator = text_at(select, 1);
+        info.date = text_at(select, 2);
         reply.dc_infos.push_back(std::move(info));
     }
 }
