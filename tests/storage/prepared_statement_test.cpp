@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <Poco/Data/LOB.h>
+#include <Poco/Data/Statement.h>
 #include <Poco/Data/SQLite/SQLiteException.h>
 #include <Poco/Exception.h>
 
@@ -146,6 +147,26 @@ TEST_F(PreparedStatementTest, QueryStepsEveryRowAndRunsAgain) {
             rows.emplace_back(bytes.begin(), bytes.end());
         }
         EXPECT_EQ(rows, (std::vector<std::vector<uint8_t>>{{1, 2}, {3}})) << "run " << run;
+    }
+}
+
+// Callers decide between an update and an insert by this count, so it must
+// be the connector's: the rows the statement matched, 0 when none did.
+TEST_F(PreparedStatementTest, ChangedRowsCountsWhatTheLastExecuteChanged) {
+    exec("INSERT INTO t (number, parent) VALUES (2, 1), (3, 1)");
+    PreparedStatement update(session, "update t set name = ? where number >= ?");
+    const struct {
+        int32_t from;
+        int64_t changed;
+    } cases[] = {{2, 2}, {4, 0}, {1, 3}};
+    for (const auto& c : cases) {
+        Poco::Data::Statement poco(session);
+        std::string name = "a";
+        int32_t from = c.from;
+        poco << "update t set name = ? where number >= ?", use(name), use(from);
+        EXPECT_EQ(int64_t(poco.execute()), c.changed) << c.from;
+        update.execute(std::string("b"), c.from);
+        EXPECT_EQ(update.changed_rows(), c.changed) << c.from;
     }
 }
 

@@ -89,6 +89,10 @@ void PreparedStatement::run() {
     sqlite3_clear_bindings(statement_);
 }
 
+int64_t PreparedStatement::changed_rows() const {
+    return sqlite3_changes64(db_);
+}
+
 bool PreparedStatement::next_row() {
     int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;

@@ -62,6 +62,10 @@ public:
         run();
     }
 
+    // The rows that the last execute() inserted, changed or deleted, as the
+    // connector counts them for a statement it runs.
+    int64_t changed_rows() const;
+
     // For a query: binds the values; then next_row() steps through the rows.
     template <typename... Values>
     void bind_all(const Values&... values) {
