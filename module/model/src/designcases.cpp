@@ -2,6 +2,7 @@
 
 #include "designcases_at.h"
 #include "tessarin/model/fea/storage/column_values.h"
+#include "tessarin/model/fea/storage/inserted_row_id.h"
 #include "tessarin/model/fea/storage/prepared_statement.h"
 #include "tessarin/model/fea/storage/transaction_guard.h"
 #include "time_stamps.h"
@@ -14,13 +15,7 @@ void add_designcase_at(const ProjectContext& project, const AddDesignCaseInfoReq
     TransactionGuard guard(project.session);
     PreparedStatement(project, "INSERT INTO designcase_info (name, creator, date) VALUES (?, ?, ?)")
         .execute(request.name, request.creator, date);
-    {
-        // Scoped so that the query is reset before the commit.
-        PreparedStatement last_id(project, "SELECT LAST_INSERT_ROWID()");
-        last_id.next_row();
-        // Narrowed as the connector narrows an integer read into an int32.
-        reply.id = int32_t(last_id.column_int64(0));
-    }
+    reply.id = inserted_row_id(project);
     guard.commit();
 }
 
