@@ -8,11 +8,16 @@
 #include <Poco/Data/LOB.h>
 #include <bond/ext/bytes.h>
 
+#include "tessarin/model/fea/storage/record_buffer.h"
+
 namespace tessarin::model::fea {
 
+// For statements still run through the connector: the bytes come from the
+// one encoder every stored record goes through, copied into its BLOB type.
 template <typename T>
 Poco::Data::BLOB to_raw(const T& object) {
-    bond::blob bytes = bond::to_compact_binary(object);
+    RecordBuffer buffer;
+    const std::span<const uint8_t> bytes = buffer.encode(object);
     return Poco::Data::BLOB(bytes.data(), bytes.size());
 }
 
