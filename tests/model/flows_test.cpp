@@ -117,6 +117,11 @@ TEST_F(Flows, ListFailsOnAnIdThatIsNoUuid) {
     }
 }
 
+TEST_F(Flows, RowWithoutNameListsWithAnEmptyName) {
+    project.exec("INSERT INTO flow (id) VALUES ('11111111-2222-4333-8444-555555555555')");
+    EXPECT_EQ(list(), std::vector<FlowMetaInfo>{meta(uuid_of("11111111-2222-4333-8444-555555555555"), "")});
+}
+
 TEST_F(Flows, UndecodableRecordFailsTheRead) {
     project.exec("INSERT INTO flow (id, display_name, raw) VALUES "
                  "('11111111-2222-4333-8444-555555555555', 'bad', x'09')");

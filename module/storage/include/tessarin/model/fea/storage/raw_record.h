@@ -22,8 +22,13 @@ Poco::Data::BLOB to_raw(const T& object) {
 }
 
 template <typename T>
+T from_raw(std::span<const uint8_t> raw) {
+    return bond::from_compact_binary<T>(raw);
+}
+
+template <typename T>
 T from_raw(const Poco::Data::BLOB& raw) {
-    return bond::from_compact_binary<T>(std::span<const uint8_t>(raw.rawContent(), raw.size()));
+    return from_raw<T>(std::span<const uint8_t>(raw.rawContent(), raw.size()));
 }
 
 }  // namespace tessarin::model::fea
