@@ -14,8 +14,8 @@ namespace tessarin::model::fea {
 void create_cross_section(const ProjectContext& project, CreateCrossSection request, CrossSectionCreated& reply) {
     CrossSection& section = request.cross_section;
     if (section.guid.empty()) section.guid = random_uuid_text();
-    RecordBuffer encoded;
-    const auto raw = encoded.encode(section.extprops);
+    RecordBuffer encoder;
+    const auto raw = encoder.encode(section.extprops);
     TransactionGuard guard(project.session);
     PreparedStatement(project,
                       "insert into cross_section (number, guid, name, type, area, zs, ys, iy, iz, iyz, it, raw)   "
@@ -29,8 +29,8 @@ void create_cross_section(const ProjectContext& project, CreateCrossSection requ
 void upsert_cross_section_geometry(const ProjectContext& project,
                                    tessarin::PutObject<CrossSectionGeometry> request, tessarin::GenericReply&) {
     TransactionGuard guard(project.session);
-    RecordBuffer encoded;
-    const auto raw = encoded.encode(request.value);
+    RecordBuffer encoder;
+    const auto raw = encoder.encode(request.value);
     QOR_LOG(qor::log::info) << project.instance_id << ": upsert_cross_section_geometry update";
     PreparedStatement update(project, "update cross_section set raw=? where number = ?");
     update.execute(raw, request.key);

@@ -19,10 +19,10 @@ struct NodeRows {
     explicit NodeRows(Poco::Data::Session& session)
         : insert(session, "insert into node (number, x, y, z, raw) values (?, ?, ?, ?, ?)") {}
     void write(const FENode& node) {
-        insert.execute(node.number, node.position.x, node.position.y, node.position.z, raw.encode(node));
+        insert.execute(node.number, node.position.x, node.position.y, node.position.z, encoder.encode(node));
     }
     PreparedStatement insert;
-    RecordBuffer raw;
+    RecordBuffer encoder;
 };
 
 struct BeamRows {
@@ -32,10 +32,10 @@ struct BeamRows {
                  "?, ?, ?, ?, ?)") {}
     void write(const FEBeam& beam) {
         insert.execute(beam.number, beam.node0, beam.node1, beam.structural_line, beam.local_z.x, beam.local_z.y,
-                       beam.local_z.z, raw.encode(beam));
+                       beam.local_z.z, encoder.encode(beam));
     }
     PreparedStatement insert;
-    RecordBuffer raw;
+    RecordBuffer encoder;
 };
 
 struct QuadRows {
@@ -44,10 +44,10 @@ struct QuadRows {
                  "insert into quad (number, node0, node1, node2, node3, area, raw) values (?, ?, ?, ?, ?, ?, ?)") {}
     void write(const FEQuad& quad) {
         insert.execute(quad.number, quad.node0, quad.node1, quad.node2, quad.node3, quad.structural_area,
-                       raw.encode(quad));
+                       encoder.encode(quad));
     }
     PreparedStatement insert;
-    RecordBuffer raw;
+    RecordBuffer encoder;
 };
 
 // A table's statement is compiled only when its list has rows: a request

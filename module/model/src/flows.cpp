@@ -27,8 +27,8 @@ void put_flow(const ProjectContext& project, dataflow::PutFlow request, dataflow
     TransactionGuard guard(project.session);
     // Made before a new id is set: a created flow keeps its id only in the
     // row key, and get_flow puts it back.
-    RecordBuffer encoded;
-    const auto raw = encoded.encode(request.flow);
+    RecordBuffer encoder;
+    const auto raw = encoder.encode(request.flow);
     const std::string& display_name = meta.display_name;
     if (meta.id.hasvalue()) {
         reply.id.set(meta.id.value());

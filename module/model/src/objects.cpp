@@ -28,10 +28,10 @@ void add_object(const ProjectContext& project, CREATE request, tessarin::Generic
     int count = 0;
     if (!request.entities.empty()) {
         PreparedStatement insert(project.session, "insert into entity (number, guid, type, raw) values (?, ?, ?, ?)");
-        RecordBuffer raw;
+        RecordBuffer encoder;
         for (Entity& entity : request.entities) {
             entity.guid = normalize_guid(entity.guid);
-            insert.execute(entity.no, entity.guid, entity.type, raw.encode(entity));
+            insert.execute(entity.no, entity.guid, entity.type, encoder.encode(entity));
             ++count;
         }
     }
@@ -56,9 +56,9 @@ void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_EN
         throw;
     }
     QOR_LOG(qor::log::info) << project.instance_id << ": get_objects: # " << entities.size();
-    RecordBuffer encoded;
+    RecordBuffer encoder;
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        QOR_LOG(qor::log::info) << project.instance_id << ": # " << i << " -> " << encoded.encode(entities[i]).size()
+        QOR_LOG(qor::log::info) << project.instance_id << ": # " << i << " -> " << encoder.encode(entities[i]).size()
                                 << " bytes";
     }
 }

@@ -13,7 +13,7 @@ void BeamReinfResultRows::write(const BeamReinforcementResult& r) {
         "max_content_shear, raw";
     static const std::string values = ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?";
 
-    const auto raw = raw_.encode(r);
+    const auto raw = encoder_.encode(r);
     if (r.shift_rule_offset.is_nothing()) {
         if (!without_offset_) without_offset_.emplace(session_, columns + values + ");");
         without_offset_->execute(r.element, r.lc, r.entity_id, r.x, r.s, r.total_reinf_longitudinal,

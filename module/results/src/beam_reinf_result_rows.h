@@ -22,7 +22,7 @@ private:
     Poco::Data::Session& session_;
     std::optional<PreparedStatement> with_offset_;
     std::optional<PreparedStatement> without_offset_;
-    RecordBuffer raw_;
+    RecordBuffer encoder_;
 };
 
 }  // namespace tessarin::model::fea
