@@ -11,6 +11,7 @@
 #include "call_errors.h"
 #include "commands.h"
 #include "demo.h"
+#include "fleet.h"
 #include "rpc_client.h"
 
 namespace {
@@ -32,10 +33,16 @@ Commands:
   demo [--size small|large] FILE      build a complete model in project FILE: small
                                       (16 nodes) or of a real floor's size (100,608
                                       quads, 2,060 lines, results on every line)
+  fleet-list NODE_URL...              which node of a fleet holds which project: one
+                                      line "node TAB URL TAB project" per project file,
+                                      asking each node directly
 
 Flags:
   --server URL    server address (default $FEA_SERVER, else http://127.0.0.1:8640)
   --token TOKEN   bearer token (default $FEA_SERVER_TOKEN)
+  --project NAME  the project (as opened) that a call concerns, so that a proxy in
+                  front of several servers routes it to the one holding it; open
+                  and demo name their FILE themselves
   -h, --help      show this text
 
 Exit codes: 0 done, 1 the server answered with an error, 2 wrong command line,
@@ -44,6 +51,7 @@ Exit codes: 0 done, 1 the server answered with an error, 2 wrong command line,
 
 struct CommandLine {
   feactl::Endpoint endpoint;
+  std::string project;
   std::vector<std::string> words;  // the command and its arguments
   std::string demo_size = "small";
   bool help = false;
@@ -77,6 +85,8 @@ CommandLine parse(int argc, char** argv) {
     } else if (auto size = flag_value("--size")) {
       if (*size != "small" && *size != "large") throw feactl::UsageError("--size is small or large");
       line.demo_size = *size;
+    } else if (auto project = flag_value("--project")) {
+      line.project = *project;
     } else if (argument.starts_with("--")) {
       throw feactl::UsageError("unknown flag " + argument);
     } else {
@@ -96,10 +106,19 @@ void run(const CommandLine& line) {
   const auto& words = line.words;
   if (words.empty()) throw feactl::UsageError("no command given");
   const std::string& command = words[0];
-  if (command != "open" && command != "list" && command != "ops" && command != "call" && command != "demo")
+  if (command != "open" && command != "list" && command != "ops" && command != "call" && command != "demo" &&
+      command != "fleet-list")
     throw feactl::UsageError("unknown command " + command);
+  if (command == "fleet-list") {
+    if (words.size() < 2) throw feactl::UsageError("fleet-list needs the URL of at least one node");
+    const std::vector<std::string> nodes(words.begin() + 1, words.end());
+    if (!feactl::list_fleet(nodes, line.endpoint.token, std::cout, std::cerr))
+      throw feactl::CannotConnect("not every node could be listed");
+    return;
+  }
 
   feactl::RpcClient client(line.endpoint);
+  client.set_project(line.project);
   if (command == "open") {
     require_arguments(words, 1, 1);
     feactl::open_project(client, words[1], std::cout);

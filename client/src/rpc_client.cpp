@@ -9,6 +9,7 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -62,6 +63,13 @@ HttpReply RpcClient::get(const std::string& path) {
   return send(Poco::Net::HTTPRequest::HTTP_GET, path, "", {});
 }
 
+void RpcClient::set_project(const std::string& name) {
+  // A line break would end the header and start another one of the caller's choosing.
+  if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+    throw std::invalid_argument("a project name holds a control character: \"" + name + "\"");
+  project_ = name;
+}
+
 std::string RpcClient::call(const std::string& instance_id, const std::string& operation,
                             const std::string& content_type, std::string_view body) {
   HttpReply reply = post(operation_path(instance_id, operation), content_type, body);
@@ -74,6 +82,7 @@ HttpReply RpcClient::send(const std::string& method, const std::string& path,
   Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
   if (!endpoint_.token.empty()) request.set("Authorization", "Bearer " + endpoint_.token);
   if (!content_type.empty()) request.setContentType(content_type);
+  if (!project_.empty()) request.set("X-Fea-Project", project_);
   if (method == Poco::Net::HTTPRequest::HTTP_POST)
     request.setContentLength64(static_cast<Poco::Int64>(body.size()));
   try {
@@ -84,6 +93,7 @@ HttpReply RpcClient::send(const std::string& method, const std::string& path,
     HttpReply reply;
     reply.status = static_cast<int>(response.getStatus());
     reply.content_type = response.getContentType();
+    reply.node = response.get("X-Fea-Node", "");
     std::ostringstream content;
     Poco::StreamCopier::copyStream(in, content);
     reply.body = std::move(content).str();

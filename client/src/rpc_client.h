@@ -22,6 +22,7 @@ struct HttpReply {
   int status = 0;
   std::string content_type;
   std::string body;
+  std::string node;  // the X-Fea-Node that servers of a fleet name themselves with
 };
 
 class RpcClient {
@@ -38,6 +39,12 @@ class RpcClient {
   HttpReply post(const std::string& path, const std::string& content_type, std::string_view body);
   HttpReply get(const std::string& path);
 
+  // The project that the following requests concern, sent as X-Fea-Project:
+  // a proxy in front of several servers routes on it to the one server that
+  // holds the project, and a single server ignores it. Empty: none. Throws
+  // std::invalid_argument for a name that cannot travel in a header.
+  void set_project(const std::string& name);
+
   // Calls an operation and returns the reply body; throws CallFailed for an
   // error status, with the text and kind from the error body.
   std::string call(const std::string& instance_id, const std::string& operation,
@@ -48,6 +55,7 @@ class RpcClient {
                  std::string_view body);
 
   Endpoint endpoint_;
+  std::string project_;
   std::unique_ptr<Poco::Net::HTTPClientSession> session_;
 };
 

@@ -265,6 +265,7 @@ void Connection::send(Reply reply) {
     response_.version(11);
     response_.set(http::field::content_type, reply.content_type);
     for (const auto& [name, value] : reply.headers) response_.set(name, value);
+    if (!context_.options.node_name.empty()) response_.set("X-Fea-Node", context_.options.node_name);
     response_.keep_alive(keep_alive);
     if (request_is_head_) {
         response_.content_length(reply.body.size());

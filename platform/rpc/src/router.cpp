@@ -5,6 +5,8 @@
 
 #include "bearer_token.h"
 #include "json_text.h"
+#include "project_files.h"
+#include "qor/rpc4/path_policy.h"
 #include "static_files.h"
 #include "url_path.h"
 
@@ -86,6 +88,11 @@ Route Router::route_or_throw(const RequestHeader& header, std::optional<std::uin
         require_get_or_head(header);
         return static_file(*path);
     }
+    if (*path == "/projects") {
+        authorize(header);
+        require_get_or_head(header);
+        return project_listing();
+    }
     if (*path == "/rpc") {
         authorize(header);
         require_method(header, "GET");
@@ -161,6 +168,18 @@ Reply Router::listing() const {
             body += '}';
         }
         body += "]}";
+    }
+    body += "]}";
+    return ok(json_type, std::move(body));
+}
+
+Reply Router::project_listing() const {
+    std::string body = "{\"projects\":[";
+    bool first = true;
+    for (const std::string& name : project_files(path_policy().projects_folder)) {
+        if (!first) body += ',';
+        first = false;
+        append_json_string(body, name);
     }
     body += "]}";
     return ok(json_type, std::move(body));

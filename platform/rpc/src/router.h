@@ -43,6 +43,7 @@ private:
                          std::optional<std::uint64_t> content_length, bool chunked) const;
     Reply static_file(const std::string& path) const;
     Reply listing() const;
+    Reply project_listing() const;
     void authorize(const RequestHeader& header) const;
 
     const ServerOptions& options_;

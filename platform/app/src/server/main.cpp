@@ -48,6 +48,7 @@ void serve_until_signalled(const ServerSettings& settings, const std::filesystem
   options.body_limit = settings.body_limit;
   options.threads = settings.threads;
   options.max_connections = settings.max_connections;
+  options.node_name = settings.node_name;
   options.static_folder = settings.web_folder.value_or(default_web_folder());
   qor::rpc4::HttpServer http(options);
 

@@ -49,7 +49,10 @@ po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
       ("max-open-projects",
        po::value(&raw.max_open_projects)->default_value(static_cast<long long>(s.max_open_projects)),
        "projects kept open at once (each holds a file); beyond it the least recently used is closed "
-       "and reopened by its next call");
+       "and reopened by its next call")
+      ("node-name", po::value(&s.node_name),
+       "name sent as X-Fea-Node on every reply, so that clients behind a proxy learn which "
+       "server answered (letters, digits, '.', '_', '-')");
   return flags;
 }
 

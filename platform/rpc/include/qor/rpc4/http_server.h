@@ -37,6 +37,10 @@ struct ServerOptions {
     // connect, without a token, so it must hold only public files. Empty: no
     // page.
     std::filesystem::path static_folder;
+    // Sent as "X-Fea-Node" on every reply when set: behind a proxy that spreads
+    // projects over several servers, the only way a client learns which server
+    // answered. The server checks that it is a plain token.
+    std::string node_name;
 };
 
 // The HTTP transport of the registry.
@@ -46,9 +50,14 @@ struct ServerOptions {
 //                                          application/json                  -> simple_json
 //                                          application/x-bond-compact-binary -> compact_binary
 //   GET  /rpc                            the active services and their operations, as JSON
+//   GET  /projects                       {"projects": [<name>...]}: the project files in
+//                                        the path policy's folder, named as `open` takes
+//                                        them, open or not (project_files.h)
 //   GET  /healthz                        200 while the server runs; needs no token
 //   GET  / and /static/<name>            the page's files from static_folder; need no
 //                                        token (the page sends it on its /rpc calls)
+//
+// Every reply carries "X-Fea-Node: <node_name>" when the options name the node.
 //
 // Failures answer {"error": <message>, "type": <kind_name>} with the status of
 // the error kind: 400 undecodable, malformed or incomplete request, 401 missing
