@@ -127,6 +127,8 @@ case "$1" in
     # Until the old proxy has gone, a request may still meet the old ring.
     for _ in $(seq 100); do kill -0 "$old" 2> /dev/null || break; sleep 0.1; done
     cat "$dir/urls"
+    echo "fleet.sh: projects whose name now hashes to node$k stay on their old node; until they are" \
+      "moved, opening one on node$k starts an empty project of that name" >&2
     ;;
   restart-node)
     [ $# -ge 2 ] && [[ "$2" =~ ^[1-9][0-9]*$ ]] || die "restart-node needs a node number"
