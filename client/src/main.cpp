@@ -11,6 +11,8 @@
 #include "call_errors.h"
 #include "commands.h"
 #include "demo.h"
+#include "dump/project_load.h"
+#include "project_copies.h"
 #include "rpc_client.h"
 
 namespace {
@@ -30,10 +32,18 @@ Commands:
                                       @FILE or - for standard input; SERVICE is
                                       "manager", a project index or a full service id
   demo FILE                           build a small complete model in project FILE
+  snapshot NAME FILE                  copy the server's project NAME (a name as for
+                                      open) into FILE, consistent while it is in use
+  dump PROJECT [--out FILE]           the project file PROJECT as one JSON document,
+                                      to FILE or standard output; with --remote,
+                                      PROJECT names the server's project instead
+  load DUMP NEW                       build the new project file NEW from a dump
 
 Flags:
   --server URL    server address (default $FEA_SERVER, else http://127.0.0.1:8640)
   --token TOKEN   bearer token (default $FEA_SERVER_TOKEN)
+  --out FILE      where dump writes (replaced once the dump is whole)
+  --remote        dump a project of the server, from a snapshot
   -h, --help      show this text
 
 Exit codes: 0 done, 1 the server answered with an error, 2 wrong command line,
@@ -43,6 +53,8 @@ Exit codes: 0 done, 1 the server answered with an error, 2 wrong command line,
 struct CommandLine {
   feactl::Endpoint endpoint;
   std::vector<std::string> words;  // the command and its arguments
+  std::optional<std::string> out;  // dump's --out
+  bool remote = false;             // dump's --remote
   bool help = false;
 };
 
@@ -71,6 +83,10 @@ CommandLine parse(int argc, char** argv) {
       line.endpoint.url = *url;
     } else if (auto token = flag_value("--token")) {
       line.endpoint.token = *token;
+    } else if (auto out = flag_value("--out")) {
+      line.out = *out;
+    } else if (argument == "--remote") {
+      line.remote = true;
     } else if (argument.starts_with("--")) {
       throw feactl::UsageError("unknown flag " + argument);
     } else {
@@ -90,9 +106,22 @@ void run(const CommandLine& line) {
   const auto& words = line.words;
   if (words.empty()) throw feactl::UsageError("no command given");
   const std::string& command = words[0];
-  if (command != "open" && command != "list" && command != "ops" && command != "call" && command != "demo")
+  if (command != "open" && command != "list" && command != "ops" && command != "call" && command != "demo" &&
+      command != "snapshot" && command != "dump" && command != "load")
     throw feactl::UsageError("unknown command " + command);
+  if ((line.out || line.remote) && command != "dump")
+    throw feactl::UsageError("--out and --remote belong to dump");
 
+  if (command == "load") {
+    require_arguments(words, 2, 2);
+    feactl::dump::load_project(words[1], words[2]);
+    return;
+  }
+  if (command == "dump" && !line.remote) {
+    require_arguments(words, 1, 1);
+    feactl::dump_project_file(words[1], line.out, std::cout);
+    return;
+  }
   feactl::RpcClient client(line.endpoint);
   if (command == "open") {
     require_arguments(words, 1, 1);
@@ -107,6 +136,12 @@ void run(const CommandLine& line) {
     require_arguments(words, 2, 3);
     const std::string request = words.size() > 3 ? feactl::request_text(words[3], std::cin) : "{}";
     feactl::call_operation(client, words[1], words[2], request, std::cout);
+  } else if (command == "snapshot") {
+    require_arguments(words, 2, 2);
+    feactl::snapshot_project(client, words[1], words[2]);
+  } else if (command == "dump") {
+    require_arguments(words, 1, 1);
+    feactl::dump_server_project(client, words[1], line.out, std::cout);
   } else {
     require_arguments(words, 1, 1);
     const auto result = feactl::run_demo(client, words[1], std::cout);
