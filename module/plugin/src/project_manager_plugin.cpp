@@ -1,5 +1,6 @@
 #include "tessarin/model/fea/plugin/project_manager_plugin.h"
 
+#include "project_snapshots.h"
 #include "qor/rpc4/registry.h"
 
 namespace tessarin::model::fea {
@@ -34,6 +35,7 @@ void ProjectManagerPlugin::start() {
     if (!service) {
         service = std::make_unique<ProjectManager_Service_Impl>();
         make_callable(*service);
+        qor::rpc4::Registry::global().set_file_snapshots(std::make_shared<ProjectSnapshots>());
         return;
     }
     qor::rpc4::Registry::global().remove(service->id());
@@ -50,6 +52,8 @@ void ProjectManagerPlugin::start() {
 }
 
 void ProjectManagerPlugin::stop() {
+    // The snapshots' code lives in this module, which may be unloaded next.
+    if (service) qor::rpc4::Registry::global().set_file_snapshots(nullptr);
     // Detached first, so the member is empty while the service shuts down.
     std::unique_ptr<ProjectManager_Service_Impl> stopping = std::move(service);
 }
