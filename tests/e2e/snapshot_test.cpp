@@ -55,6 +55,20 @@ std::vector<std::string> leftovers(const fs::path& folder) {
   return names;
 }
 
+// 12 MiB of entities: several steps of a copy.
+void fill_beyond_one_step(const feactl::Endpoint& server, const std::string& file) {
+  ProjectSession project(server, file);
+  fea::CREATE filler;
+  for (int i = 0; i < 12; ++i) {
+    fea::Entity entity;
+    entity.guid = "filler-" + std::to_string(i);
+    entity.no = 100000 + i;
+    entity.properties["text"].value_string.set() = std::string(std::size_t{1} << 20, static_cast<char>('a' + i));
+    filler.entities.push_back(entity);
+  }
+  project.call<tessarin::GenericReply>("add_object", filler);
+}
+
 class Snapshot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { server_ = std::make_unique<ServerProcess>(ServerConfig{{}, {}, token}); }
@@ -172,18 +186,7 @@ TEST_F(Snapshot, HoldsWholeRequestsWhileClientsWrite) {
   constexpr int max_batches = 400;
   constexpr int snapshots = 3;
 
-  {
-    ProjectSession project(server_->endpoint(), "busy.db");
-    fea::CREATE filler;
-    for (int i = 0; i < 12; ++i) {
-      fea::Entity entity;
-      entity.guid = "filler-" + std::to_string(i);
-      entity.no = 100000 + i;
-      entity.properties["text"].value_string.set() = std::string(std::size_t{1} << 20, static_cast<char>('a' + i));
-      filler.entities.push_back(entity);
-    }
-    project.call<tessarin::GenericReply>("add_object", filler);
-  }
+  fill_beyond_one_step(server_->endpoint(), "busy.db");
 
   std::atomic<bool> stop = false;
   std::mutex mutex;
@@ -241,6 +244,29 @@ TEST_F(Snapshot, HoldsWholeRequestsWhileClientsWrite) {
     }
   }
   EXPECT_EQ(leftovers(server_->projects()), std::vector<std::string>{});
+}
+
+// With room for one open project, calls to another take the connection from
+// under the copy between its steps; the copy starts over on the reopened one.
+TEST(SnapshotBoundedConnections, SurvivesTheProjectLosingItsConnection) {
+  ServerProcess server(ServerConfig{{"--max-open-projects", "1"}, {}, ""});
+  fill_beyond_one_step(server.endpoint(), "large.db");
+  ProjectSession other(server.endpoint(), "other.db");
+
+  std::atomic<bool> stop = false;
+  std::thread caller([&] {
+    for (int i = 0; i < 2000 && !stop; ++i) other.count("entity");
+  });
+  const fs::path copy = server.directory() / "large-copy.db";
+  Command command;
+  command.arguments = {feactl_executable(), "--server", server.url(), "snapshot", "large.db", copy.string()};
+  const auto taken = run(command);
+  stop = true;
+  caller.join();
+  ASSERT_EQ(taken.exit_code, 0) << taken.err;
+  EXPECT_EQ(integrity_of(copy), "ok");
+  EXPECT_EQ(dump_of(copy), dump_of(server.projects() / "large.db"));
+  EXPECT_NE(server.log_text().find("reopened"), std::string::npos) << "the bound never closed the project";
 }
 
 }  // namespace
