@@ -77,12 +77,18 @@ class HeaderWriter {
   }
 
  private:
+  // Each enum keeps its constants in a namespace of its own, so that two enums
+  // may share a constant's name; the using-directive still lets code name the
+  // enum and any constant that is unique as members of the schema's namespace.
   void write_enum(const EnumDecl& declaration) {
-    out_ << "enum " << cpp_name(declaration.name) << " : ::std::int32_t {\n";
+    std::string name = cpp_name(declaration.name);
+    out_ << "namespace " << kEnumeratorsNamespace << " {\nnamespace " << name << " {\n"
+         << "enum " << name << " : ::std::int32_t {\n";
     for (const EnumConstant& constant : declaration.constants) {
       out_ << "  " << cpp_name(constant.name) << " = " << constant.value << ",\n";
     }
-    out_ << "};\n";
+    out_ << "};\n}  // namespace " << name << "\n}  // namespace " << kEnumeratorsNamespace << "\n"
+         << "using namespace " << kEnumeratorsNamespace << "::" << name << ";\n";
   }
 
   void write_alias(const AliasDecl& declaration) {
