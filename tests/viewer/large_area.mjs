@@ -30,7 +30,7 @@ for (let j = 0; j <= side; ++j) for (let i = 0; i <= side; ++i) nodes.push({ num
 const quads = [];
 for (let j = 0; j < side; ++j) for (let i = 0; i < side; ++i)
   quads.push({ number: quads.length + 1, node0: node(i, j), node1: node(i + 1, j), node2: node(i + 1, j + 1), node3: node(i, j + 1), structural_area: 1 });
-await call(project, 'add_object', { entities: [{ spt: [], sln: [], sar: [{ thickness: 0.3, loops: [], surface: [] }], guid: 'large', type: 2, no: 1, properties: [] }] });
+await call(project, 'add_object', { entities: [{ spt: null, sln: null, sar: [{ thickness: 0.3, loops: [], surface: null }], guid: 'large', type: 2, no: 1, properties: [] }] });
 await call(project, 'add_finite_elements', { nodes, quads, beams: [] });
 
 const profile = mkdtempSync(join(tmpdir(), 'large-area-'));
