@@ -11,19 +11,11 @@
 
 #include <bond/core/bonded.h>
 #include <bond/core/detail/fields.h>
+#include <bond/core/detail/nesting.h>
 #include <bond/core/traits.h>
 #include <bond/protocol/compact_binary_reader.h>
 
 namespace bond::detail {
-
-[[noreturn, gnu::noinline, gnu::cold]] inline void fail_nesting() {
-  throw CoreException("Nesting deeper than " + std::to_string(max_nesting_depth) + " levels");
-}
-
-inline int enter_level(int depth) {
-  if (depth >= max_nesting_depth) [[unlikely]] fail_nesting();
-  return depth + 1;
-}
 
 template <typename Reader>
 void cb_skip(Reader& reader, BondDataType type, int depth);

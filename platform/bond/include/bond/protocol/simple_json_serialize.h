@@ -102,7 +102,7 @@ void json_write_value(Writer& writer, const X& value) {
     }
     writer.WriteChar(']');
   } else if constexpr (is_bonded_v<X>) {
-    json_write_value(writer, value.Deserialize());
+    value.Serialize(writer);
   } else {
     writer.WriteChar('{');
     bool first = true;
