@@ -27,6 +27,8 @@ template <typename Buffer>
 class SimpleJsonWriter;
 
 namespace detail {
+template <typename Reader>
+void cb_skip(Reader& reader, BondDataType type, int depth);
 template <typename Reader, typename T>
 void cb_read_struct(Reader& reader, T& object, int depth);
 template <typename Writer, typename T>
@@ -50,6 +52,15 @@ class bonded {
   // v2 including its length prefix), as it stands inside a record.
   bonded(blob payload, uint16_t version) : payload_(std::move(payload)), version_(version) {
     if (version != v1 && version != v2) throw CoreException("Unsupported Compact Binary version");
+  }
+
+  // The struct value at the reader's position, checked as it is skipped; the
+  // reader itself stays where it is.
+  explicit bonded(const CompactBinaryReader<InputBuffer>& reader) : version_(reader.version()) {
+    CompactBinaryReader<InputBuffer> ahead = reader;
+    uint32_t start = ahead.GetBuffer().position();
+    detail::cb_skip(ahead, BT_STRUCT, 0);
+    payload_ = ahead.GetBuffer().Slice(start);
   }
 
   template <typename X = T>
