@@ -11,6 +11,7 @@
 #include "tessarin/model/fea/service/project_name.h"
 #include "tessarin/model/fea/storage/node_views.h"
 #include "tessarin/model/fea/storage/schema_recreation.h"
+#include "tessarin/model/fea/storage/sql_guard.h"
 
 namespace tessarin::model::fea {
 
@@ -54,6 +55,7 @@ Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string&
     session = std::make_unique<Poco::Data::Session>(Poco::Data::SQLite::Connector::KEY, filename,
                                                     kLoginTimeoutSeconds);
     if (!session->isConnected()) throw std::runtime_error("Could not open database: " + filename);
+    install_sql_guard(*session);
     project_name = project_name_of(filename);
 
     // SQLite enforces foreign keys per connection, so every opening asks again.

@@ -1,5 +1,6 @@
 #include "server_settings.h"
 
+#include <cmath>
 #include <sstream>
 
 #include <boost/program_options.hpp>
@@ -45,7 +46,10 @@ po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
        "worker threads, i.e. calls run at the same time; open connections do not hold them")
       ("max-connections",
        po::value(&raw.max_connections)->default_value(static_cast<long long>(s.max_connections)),
-       "connections served at once; more are answered 503 and closed");
+       "connections served at once; more are answered 503 and closed")
+      ("sql-time-limit", po::value(&s.sql_time_limit)->default_value(s.sql_time_limit),
+       "seconds a statement of caller-written SQL (count, query_table, get_cross_section, "
+       "get_objects_results) may run before it is interrupted; 0 for no limit");
   return flags;
 }
 
@@ -84,6 +88,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv,
   if (s.threads < 1) throw UsageError("--threads must be at least 1");
   if (raw.max_connections < 1) throw UsageError("--max-connections must be at least 1");
   s.max_connections = static_cast<std::size_t>(raw.max_connections);
+  if (!std::isfinite(s.sql_time_limit) || s.sql_time_limit < 0)
+    throw UsageError("--sql-time-limit must be a number of seconds, 0 for no limit");
   if (raw.projects.empty()) throw UsageError("--projects must name a folder");
   s.projects_folder = raw.projects;
   if (!raw.log_file.empty()) s.log_file = raw.log_file;

@@ -25,6 +25,7 @@ struct ServerSettings {
   std::size_t body_limit = std::size_t{256} << 20;
   int threads = 8;
   std::size_t max_connections = 1024;
+  double sql_time_limit = 10;  // seconds; 0 for none
 };
 
 // The command line could not be understood; what() is the line to show.
