@@ -90,14 +90,14 @@ CallerSql::~CallerSql() = default;
 
 bool CallerSql::writes() const { return !sqlite3_stmt_readonly(statement_->handle()); }
 
-int CallerSql::authorize(int action, const char* first, const char* second, const char*) {
+int CallerSql::authorize(int action, const char* first, const char* second, const char* database) {
     consulted_ = true;
     // A table-valued pragma function (pragma_table_info('node')) compiles its
     // PRAGMA when it is first stepped. SQLite offers such functions only for
     // pragmas that merely report, and a PRAGMA of the caller's own was refused
     // while the statement compiled, before it could run.
     if (running_ && action == SQLITE_PRAGMA) return SQLITE_OK;
-    std::optional<std::string> refusal = refusal_of(access_, action, first, second);
+    std::optional<std::string> refusal = refusal_of(access_, action, first, second, database);
     if (!refusal) return SQLITE_OK;
     if (!refusal_) refusal_ = std::move(refusal);
     return SQLITE_DENY;

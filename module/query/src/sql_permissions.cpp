@@ -24,7 +24,14 @@ bool is_schema_table(const char* table) {
            (sqlite3_stricmp(table, "sqlite_master") == 0 || sqlite3_stricmp(table, "sqlite_temp_master") == 0);
 }
 
-std::optional<std::string> refusal_when_writing(int action, const char* first) {
+bool is_temporary(const char* database) { return database != nullptr && sqlite3_stricmp(database, "temp") == 0; }
+
+std::optional<std::string> refusal_when_writing(int action, const char* first, const char* database) {
+    // A temporary table or view of the session would hide the project's table
+    // of the same name from every later operation, and lose what they write
+    // when the project closes. SQLite names "CREATE TABLE temp.x" an ordinary
+    // creation, in the temporary database.
+    const std::string temporary = std::string("a temporary object: ") + (first ? first : "");
     switch (action) {
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
@@ -33,6 +40,8 @@ std::optional<std::string> refusal_when_writing(int action, const char* first) {
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_VIEW:
     case SQLITE_CREATE_VTABLE:
+        if (is_temporary(database)) return temporary;
+        return std::nullopt;
     case SQLITE_ALTER_TABLE:
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_INDEX:
@@ -51,13 +60,10 @@ std::optional<std::string> refusal_when_writing(int action, const char* first) {
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:
         return "a trigger";
-    // A temporary table or view of the session would hide the project's table
-    // of the same name from every later operation, and lose what they write
-    // when the project closes.
     case SQLITE_CREATE_TEMP_TABLE:
     case SQLITE_CREATE_TEMP_INDEX:
     case SQLITE_CREATE_TEMP_VIEW:
-        return std::string("a temporary object: ") + (first ? first : "");
+        return temporary;
     default:
         return "an action outside the project's tables";
     }
@@ -65,7 +71,8 @@ std::optional<std::string> refusal_when_writing(int action, const char* first) {
 
 }  // namespace
 
-std::optional<std::string> refusal_of(CallerSqlAccess access, int action, const char* first, const char* second) {
+std::optional<std::string> refusal_of(CallerSqlAccess access, int action, const char* first, const char* second,
+                                      const char* database) {
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
@@ -91,7 +98,7 @@ std::optional<std::string> refusal_of(CallerSqlAccess access, int action, const 
         break;
     }
     if (access == CallerSqlAccess::read_only) return "not a read-only statement";
-    return refusal_when_writing(action, first);
+    return refusal_when_writing(action, first, database);
 }
 
 }  // namespace tessarin::model::fea

@@ -10,7 +10,9 @@
 namespace tessarin::model::fea {
 
 // Why the action is refused, in words for the caller, or nothing when it is
-// allowed. `first` and `second` are the authorizer's arguments for it.
-std::optional<std::string> refusal_of(CallerSqlAccess access, int action, const char* first, const char* second);
+// allowed. `first`, `second` and `database` are the authorizer's arguments
+// for it.
+std::optional<std::string> refusal_of(CallerSqlAccess access, int action, const char* first, const char* second,
+                                      const char* database);
 
 }  // namespace tessarin::model::fea
