@@ -23,7 +23,8 @@ TEST(ServerCommandLine, HelpNamesEveryFlag) {
   const auto help = run(command);
   EXPECT_EQ(help.exit_code, 0);
   for (const char* flag : {"--listen", "--port", "--projects", "--allow-any-path", "--token", "--log-file",
-                           "--log-level", "--module", "--body-limit", "--threads", "--max-connections"})
+                           "--log-level", "--module", "--body-limit", "--threads", "--max-connections",
+                           "--sql-time-limit"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
@@ -41,6 +42,8 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
       {"port out of range", {"--port", "70000"}, 2, "--port"},
       {"negative body limit", {"--body-limit", "-1"}, 2, "--body-limit"},
       {"no connections", {"--max-connections", "0"}, 2, "--max-connections"},
+      {"negative time limit", {"--sql-time-limit", "-1"}, 2, "--sql-time-limit"},
+      {"time limit that is no number", {"--sql-time-limit", "soon"}, 2, "sql-time-limit"},
       {"unknown log level", {"--log-level", "debug"}, 2, "--log-level"},
       {"beyond loopback without a token", {"--port", "0", "--listen", "0.0.0.0"}, 1, "token"},
       {"missing module", {"--port", "0", "--module", (directory / "none.so").string()}, 1, "none.so"},
