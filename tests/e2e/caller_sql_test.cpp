@@ -159,9 +159,7 @@ TEST_F(CallerSql, ErrorRepliesCarryTheReason) {
   fea::GetEntitiesResultsRequest results;
   EXPECT_EQ(error_of([&] { project.call<fea::EntitiesForcesResultsReply>("get_objects_results", results); }),
             "Can not convert empty value.");
-  const std::string syntax = error_of([&] { query(project, "SELEC 1"); });
-  EXPECT_EQ(syntax.rfind("Invalid SQL statement: ", 0), 0u) << syntax;
-  EXPECT_NE(syntax.find("syntax error"), std::string::npos) << syntax;
+  EXPECT_EQ(error_of([&] { query(project, "SELEC 1"); }), "Invalid SQL statement: near \"SELEC\": syntax error");
   EXPECT_EQ(error_of([&] { query(project, ""); }), "No query or empty query");
   EXPECT_EQ(count_error(project, "", ""), "Missing name of table!");
 }

@@ -123,7 +123,7 @@ void CallerSql::compile(const std::string& sql) {
     }
     CompiledStatement first(raw);
     if (refusal_) refuse(*refusal_, sql);
-    if (rc != SQLITE_OK) Poco::Data::SQLite::Utility::throwException(db_, rc, sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK) Poco::Data::SQLite::Utility::throwException(db_, rc);
     if (!first) refuse("no statement", sql);
     if (is_vacuum(begin)) refuse("VACUUM", sql);
     if (!consulted_) throw std::logic_error("caller SQL on a connection without the SQL guard");
