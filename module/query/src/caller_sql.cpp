@@ -21,13 +21,14 @@ struct Limit {
     int value;
 };
 
-constexpr std::array<Limit, 6> kLimits{{
+// The values the header names; SQLite's own defaults are far larger (a value
+// of up to 1 GB, expressions 1000 deep).
+constexpr std::array<Limit, 5> kLimits{{
     {SQLITE_LIMIT_LENGTH, 64 << 20},
     {SQLITE_LIMIT_SQL_LENGTH, 1 << 20},
     {SQLITE_LIMIT_EXPR_DEPTH, 250},
     {SQLITE_LIMIT_COMPOUND_SELECT, 50},
     {SQLITE_LIMIT_ATTACHED, 0},
-    {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
 }};
 
 struct StatementFinalizer {
@@ -74,6 +75,7 @@ std::string seconds_text(std::chrono::duration<double> limit) {
 }  // namespace
 
 CallerSql::Limits::Limits(sqlite3* db) : db_(db) {
+    static_assert(std::tuple_size_v<decltype(saved_)> == kLimits.size());
     for (std::size_t i = 0; i < kLimits.size(); ++i) saved_[i] = sqlite3_limit(db_, kLimits[i].id, kLimits[i].value);
 }
 

@@ -100,7 +100,7 @@ private:
 
     private:
         sqlite3* db_;
-        std::array<int, 6> saved_;
+        std::array<int, 5> saved_;
     };
 
     int authorize(int action, const char* first, const char* second, const char* database) override;
