@@ -51,10 +51,8 @@ std::string resolve_project_path(std::string_view requested, const PathPolicy& p
     return joined.string();
 }
 
-std::string without_projects_folder(std::string text) { return without_projects_folder(std::move(text), path_policy()); }
-
-std::string without_projects_folder(std::string text, const PathPolicy& policy) {
-    std::string prefix = policy.projects_folder.lexically_normal().string();
+std::string without_projects_folder(std::string text) {
+    std::string prefix = path_policy().projects_folder.lexically_normal().string();
     if (prefix.empty()) return text;
     if (prefix.back() != fs::path::preferred_separator) prefix += fs::path::preferred_separator;
     for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at))

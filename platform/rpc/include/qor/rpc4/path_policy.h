@@ -43,6 +43,5 @@ std::string resolve_project_path(std::string_view requested, const PathPolicy& p
 // folder named relative to it: "<folder>/" is taken out wherever it stands,
 // so the server's own paths stay unseen and the names are those `open` takes.
 std::string without_projects_folder(std::string text);
-std::string without_projects_folder(std::string text, const PathPolicy& policy);
 
 }  // namespace qor::rpc4
