@@ -102,6 +102,9 @@ TEST_F(CallerSqlTest, RunsOneStatementOfItsKind) {
          {"3"}},
         {"a query where writing is allowed", read_write, "SELECT number FROM node WHERE x < 0", {"1"}},
         {"a write returning its rows", read_write, "UPDATE node SET y = 1 WHERE number = 1 RETURNING number", {"1"}},
+        {"printf as SQLite formats it", read_only,
+         "SELECT printf('%5.2f|%.3c|%-3d|%s|%.*c', 3.14159, 'ab', 7, NULL, 2, 'z')", {" 3.14|aaa|7  ||zz"}},
+        {"format, its other name", read_only, "SELECT format('%q', 'it''s')", {"it''s"}},
         {"a new index", read_write, "CREATE INDEX node_x ON node (x)", {}},
     };
     for (const AcceptedCase& c : cases) {
@@ -186,7 +189,8 @@ TEST_F(CallerSqlTest, TheSchemaTableStaysSQLitesOwn) {
 
 TEST_F(CallerSqlTest, AValueCannotGrowBeyondItsLimit) {
     for (const std::string condition : {"length(zeroblob(100000000)) > 0", "randomblob(70000000) IS NOT NULL",
-                                        "replace(hex(zeroblob(20000000)), '0', 'ab') != ''"}) {
+                                        "replace(hex(zeroblob(20000000)), '0', 'ab') != ''",
+                                        "printf('%.*c', 2147483647, 'x') != ''", "format('%!.2000000000c', 'x') != ''"}) {
         SCOPED_TRACE(condition);
         try {
             run("SELECT COUNT(*) FROM node WHERE " + condition, read_only);

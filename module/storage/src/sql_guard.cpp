@@ -5,6 +5,7 @@
 #include <Poco/Data/SQLite/Utility.h>
 #include <sqlite3.h>
 
+#include "bounded_printf.h"
 #include "qor/app/module_interruption.h"
 
 namespace tessarin::model::fea {
@@ -46,6 +47,7 @@ void install_sql_guard(Poco::Data::Session& session) {
     configure(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0);
     sqlite3_set_authorizer(db, authorize, nullptr);
     sqlite3_progress_handler(db, kStepsBetweenChecks, interrupt_when_asked, nullptr);
+    install_bounded_printf(db);
 }
 
 }  // namespace tessarin::model::fea

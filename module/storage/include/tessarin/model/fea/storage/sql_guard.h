@@ -48,7 +48,8 @@ public:
 // compiled on it. Besides the hooks it switches on SQLite's defences for a
 // database that outside SQL reaches: the defensive flag (no writable_schema,
 // no journal_mode=OFF, no direct page writes), no trusted schema (views and
-// triggers may only call harmless functions) and no extension loading.
+// triggers may only call harmless functions), no extension loading, and a
+// printf() whose character repetition cannot outrun the length limit.
 void install_sql_guard(Poco::Data::Session& session);
 
 }  // namespace tessarin::model::fea
