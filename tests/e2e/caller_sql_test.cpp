@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "project_session.h"
 #include "server_process.h"
@@ -67,7 +69,7 @@ std::string count_error(ProjectSession& project, const std::string& table, const
 class CallerSql : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = std::make_unique<ServerProcess>(ServerConfig{{"--sql-time-limit", "1"}});
+    server_ = std::make_unique<ServerProcess>(ServerConfig{{"--sql-time-limit", "1"}, {}, ""});
   }
   static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override { ASSERT_NE(server_, nullptr) << "the server did not start"; }
@@ -126,27 +128,111 @@ TEST_F(CallerSql, ARunawayStatementEndsAtTheLimitWhileOthersAreAnswered) {
   }
 }
 
-TEST_F(CallerSql, RefusedStatementsLeaveNoTraceOutsideTheProject) {
-  ProjectSession project = open("refusals.db");
-  const std::filesystem::path outside = server_->directory() / "outside.db";
-  const std::string refused[] = {
-      "VACUUM INTO '" + outside.string() + "'",
-      "ATTACH DATABASE '" + outside.string() + "' AS x",
-      "PRAGMA foreign_keys=OFF",
-      "BEGIN",
-      "INSERT INTO node (number) VALUES (1); INSERT INTO missing VALUES (1)",
-  };
-  for (const std::string& sql : refused) {
-    SCOPED_TRACE(sql);
-    EXPECT_EQ(error_of([&] { query(project, sql); }).rfind("refused SQL: ", 0), 0u);
-    EXPECT_FALSE(std::filesystem::exists(outside));
-    EXPECT_EQ(project.count("node"), 0u);
+// The first value of a statement on a project file, read beside the server
+// as another program may (SQLite's normal locking lets it).
+std::string single_text(const std::filesystem::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "cannot open";
   }
-  EXPECT_EQ(count_error(project, "node; VACUUM", ""), "Query failed: refused SQL: more than one statement: "
-                                                      "SELECT COUNT(*) FROM node; VACUUM");
-  // The session is not left inside a transaction: a write still commits.
-  query(project, "INSERT INTO node (number) VALUES (1)");
-  EXPECT_EQ(project.count("node"), 1u);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  const int rc = sqlite3_step(statement);
+  std::string value = rc == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr
+                          ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                          : "";
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
+struct HostileCase {
+  const char* operation;
+  std::string text;
+  // The reply's error: "" when the operation answers, otherwise how it starts
+  // or, when whole, all of it.
+  std::string error_start;
+  bool whole = false;
+};
+
+std::string error_of_operation(ProjectSession& project, const HostileCase& c) {
+  const std::string operation = c.operation;
+  if (operation == "count") return count_error(project, "node", c.text);
+  if (operation == "count table") return count_error(project, c.text, "");
+  if (operation == "get_cross_section") {
+    fea::GetCrossSectionRequest request;
+    request.where_clause = c.text;
+    return error_of([&] { project.call<fea::CrossSectionReply>("get_cross_section", request); });
+  }
+  if (operation == "get_objects_results") {
+    fea::GetEntitiesResultsRequest request;
+    request.where_clause = c.text;
+    return error_of([&] { project.call<fea::EntitiesForcesResultsReply>("get_objects_results", request); });
+  }
+  return error_of([&] { query(project, c.text); });
+}
+
+// Each statement through the operation that takes it: refused or answered as
+// that operation says, and afterwards nothing outside the project created or
+// changed, the project whole, its session out of any transaction.
+TEST_F(CallerSql, HostileStatementsLeaveNoTraceOutsideTheProject) {
+  const std::filesystem::path copy = server_->directory() / "copy.db";
+  const std::filesystem::path elsewhere = server_->directory() / "elsewhere.db";
+  ASSERT_EQ(single_text(elsewhere, "CREATE TABLE designcase_info (name TEXT)"), "");
+  ASSERT_EQ(single_text(elsewhere, "INSERT INTO designcase_info VALUES ('kept')"), "");
+
+  ProjectSession project = open("hostile.db");
+  add_one_of_each(project);
+  const std::string refused = "refused SQL: ";
+  const std::string count_refused = "Query failed: refused SQL: ";
+  const HostileCase cases[] = {
+      {"query_table", "VACUUM INTO '" + copy.string() + "'", refused + "VACUUM"},
+      {"query_table", "ATTACH DATABASE '" + elsewhere.string() + "' AS x", refused + "attaching"},
+      {"query_table", "DELETE FROM x.designcase_info", "Invalid SQL statement: no such table"},
+      {"query_table", "PRAGMA journal_mode=OFF", refused + "a PRAGMA statement"},
+      {"query_table", "PRAGMA writable_schema=ON", refused + "a PRAGMA statement"},
+      {"query_table", "PRAGMA foreign_keys=OFF", refused + "a PRAGMA statement"},
+      {"query_table", "BEGIN", refused + "transaction control"},
+      {"query_table", "SAVEPOINT s", refused + "transaction control"},
+      {"query_table", "INSERT INTO node (number) VALUES (5); INSERT INTO missing VALUES (1)",
+       refused + "more than one statement"},
+      {"query_table", "INSERT INTO node (number) VALUES (6), (1)", "Constraint violation: UNIQUE"},
+      {"query_table", "SELECT load_extension('" + elsewhere.string() + "')", refused + "the function"},
+      {"query_table", "CREATE TEMP TABLE node (number)", refused + "a temporary object"},
+      {"query_table", "CREATE TRIGGER t AFTER INSERT ON entity BEGIN DELETE FROM node; END", refused + "a trigger"},
+      {"count", "1=1; DELETE FROM node", count_refused + "more than one statement"},
+      {"count", "number IN (SELECT 1 FROM pragma_foreign_keys WHERE foreign_keys = 1)", ""},
+      // Ends at the length limit at once, not at the time limit.
+      {"count", "printf('%.*c', 2147483647, 'x') != ''", "Query failed", true},
+      {"count table", "node WHERE load_extension('x') IS NULL", count_refused + "the function load_extension"},
+      {"count table", "node; PRAGMA foreign_keys=OFF", count_refused + "more than one statement"},
+      {"get_cross_section", "number = (SELECT count(*) FROM pragma_table_info('node') WHERE name = 'number')", ""},
+      {"get_cross_section", "1; DROP TABLE node", refused + "more than one statement"},
+      {"get_cross_section", "number IN (WITH d AS (DELETE FROM node RETURNING number) SELECT * FROM d)",
+       "Invalid SQL statement"},
+      {"get_objects_results", "WHERE entity.id IN (SELECT cid + 1 FROM pragma_table_info('node'))", ""},
+      {"get_objects_results", "WHERE 1; ATTACH '" + elsewhere.string() + "' AS x", refused + "more than one"},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + ": " + c.text);
+    const std::string error = error_of_operation(project, c);
+    if (c.error_start.empty() || c.whole)
+      EXPECT_EQ(error, c.error_start);
+    else
+      EXPECT_EQ(error.substr(0, c.error_start.size()), c.error_start) << error;
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(single_text(elsewhere, "SELECT group_concat(name) FROM designcase_info"), "kept");
+    EXPECT_EQ(project.count("node"), 1u);
+    EXPECT_EQ(project.count("designcase_info"), 1u);
+  }
+  const std::filesystem::path file = server_->projects() / "hostile.db";
+  EXPECT_EQ(single_text(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(single_text(file, "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(single_text(file, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "0");
+  // The session is in no transaction: a write is on the file at once.
+  query(project, "INSERT INTO node (number) VALUES (2)");
+  EXPECT_EQ(single_text(file, "SELECT count(*) FROM node"), "2");
 }
 
 TEST_F(CallerSql, ErrorRepliesCarryTheReason) {
@@ -167,7 +253,7 @@ TEST_F(CallerSql, ErrorRepliesCarryTheReason) {
 // SIGTERM while a statement runs with no time limit: the server interrupts it
 // after its grace period and exits, the project file intact.
 TEST(CallerSqlAtShutdown, ARunawayStatementDoesNotHoldTheServer) {
-  auto server = std::make_unique<ServerProcess>(ServerConfig{{"--sql-time-limit", "0"}});
+  auto server = std::make_unique<ServerProcess>(ServerConfig{{"--sql-time-limit", "0"}, {}, ""});
   const std::filesystem::path file = server->projects() / "held.db";
   {
     ProjectSession project(server->endpoint(), "held.db");
@@ -186,20 +272,8 @@ TEST(CallerSqlAtShutdown, ARunawayStatementDoesNotHoldTheServer) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
   answer.wait();
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  const auto single_text = [&](const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    std::string value = sqlite3_step(statement) == SQLITE_ROW
-                            ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
-                            : "";
-    sqlite3_finalize(statement);
-    return value;
-  };
-  EXPECT_EQ(single_text("PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(single_text("SELECT count(*) FROM node"), "2");
-  sqlite3_close(db);
+  EXPECT_EQ(single_text(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(single_text(file, "SELECT count(*) FROM node"), "2");
 }
 
 }  // namespace
