@@ -3,9 +3,11 @@
 // hanging.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ struct Command {
   // do not leak into a test.
   std::vector<std::string> unset = {"FEA_SERVER", "FEA_SERVER_TOKEN"};
   std::string input;  // written to standard input, which is then closed
+  // The child's soft and hard limit of open files, when set.
+  std::optional<rlim_t> open_file_limit;
 };
 
 Finished run(const Command& command, std::chrono::milliseconds limit = std::chrono::seconds(60));

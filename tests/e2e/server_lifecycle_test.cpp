@@ -24,7 +24,7 @@ TEST(ServerCommandLine, HelpNamesEveryFlag) {
   EXPECT_EQ(help.exit_code, 0);
   for (const char* flag : {"--listen", "--port", "--projects", "--allow-any-path", "--token", "--log-file",
                            "--log-level", "--module", "--body-limit", "--threads", "--max-connections",
-                           "--sql-time-limit"})
+                           "--max-open-projects", "--sql-time-limit"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
@@ -42,6 +42,7 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
       {"port out of range", {"--port", "70000"}, 2, "--port"},
       {"negative body limit", {"--body-limit", "-1"}, 2, "--body-limit"},
       {"no connections", {"--max-connections", "0"}, 2, "--max-connections"},
+      {"no open projects", {"--max-open-projects", "0"}, 2, "--max-open-projects"},
       {"negative time limit", {"--sql-time-limit", "-1"}, 2, "--sql-time-limit"},
       {"time limit that is no number", {"--sql-time-limit", "soon"}, 2, "sql-time-limit"},
       {"unknown log level", {"--log-level", "debug"}, 2, "--log-level"},
@@ -62,11 +63,12 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
 }
 
 // The usual soft limit of open files is below the default connection cap; the
-// server raises it at start, as far as the hard limit allows.
+// server raises it at start, as far as the hard limit allows, to fit its
+// connections and its open projects.
 TEST(ServerLifecycle, RaisesTheOpenFileLimitToFitItsConnections) {
   rlimit inherited{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &inherited), 0);
-  if (inherited.rlim_max != RLIM_INFINITY && inherited.rlim_max < 512) GTEST_SKIP() << "hard limit too low";
+  if (inherited.rlim_max != RLIM_INFINITY && inherited.rlim_max < 1024) GTEST_SKIP() << "hard limit too low";
   rlimit low = inherited;
   low.rlim_cur = 64;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);

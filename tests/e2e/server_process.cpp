@@ -53,8 +53,11 @@ std::filesystem::path make_temp_directory() {
 }
 
 ServerProcess::ServerProcess(ServerConfig config)
-    : directory_(make_temp_directory()), projects_(directory_ / "projects"), token_(config.token) {
+    : directory_(make_temp_directory()),
+      projects_(config.projects.empty() ? directory_ / "projects" : config.projects),
+      token_(config.token) {
   Command command;
+  command.open_file_limit = config.open_file_limit;
   command.arguments = {server_executable(), "--port", "0", "--projects", projects_.string(), "--log-file",
                        (directory_ / "server.log").string()};
   command.arguments.insert(command.arguments.end(), config.flags.begin(), config.flags.end());
@@ -92,6 +95,13 @@ int ServerProcess::terminate(std::chrono::milliseconds limit) {
   const int code = wait_for_exit(pid_, limit);
   pid_ = -1;
   return code;
+}
+
+void ServerProcess::kill_now() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  wait_for_exit(pid_, std::chrono::seconds(10));
+  pid_ = -1;
 }
 
 std::string ServerProcess::log_text() const { return read_file(directory_ / "server.log"); }

@@ -2,11 +2,13 @@
 // its own temporary projects folder and log file.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct ServerConfig {
   std::vector<std::string> flags;        // added to --port 0 --projects ... --log-file ...
   std::vector<std::string> environment;  // "NAME=value"
   std::string token;                     // passed as FEA_SERVER_TOKEN when set
+  std::optional<rlim_t> open_file_limit = {};  // the server's, soft and hard
+  std::filesystem::path projects = {};         // empty: a new folder of its own
 };
 
 class ServerProcess {
@@ -40,6 +44,8 @@ class ServerProcess {
   // SIGTERM, then the exit code once the server has stopped (-1 if it had
   // to be killed).
   int terminate(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // SIGKILL, as a crash would end it, and waits until it is gone.
+  void kill_now();
   std::string log_text() const;     // the --log-file
   std::string stderr_text() const;  // the console log
 

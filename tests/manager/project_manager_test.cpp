@@ -1,12 +1,17 @@
 // The project manager on its own: identity of projects by normalised path,
-// indices in order of first opening, the listing, and failed opens.
+// indices in order of first opening, the listing, failed opens, opens at once,
+// and what it does at its start.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "qor/app/module_settings.h"
 #include "qor/log/capture.h"
 #include "qor/rpc4/errors.h"
 #include "qor/rpc4/registry.h"
@@ -85,6 +90,53 @@ TEST_F(ProjectManagerTest, FailedOpenLeavesNoTraceAndKeepsTheIndex) {
     EXPECT_EQ(open(dir / "b.db"), kProject + "0");
     EXPECT_ANY_THROW(open(missing));  // tried again, not remembered
     EXPECT_EQ(open(dir / "c.db"), kProject + "1");
+}
+
+// Without waiting for the first, each would build the file, and the second
+// would register another service on the same path.
+TEST_F(ProjectManagerTest, OpensOfOneNewNameAtOnceShareOneProject) {
+    constexpr int kThreads = 8;
+    std::vector<std::string> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                ids[i] = open(dir / "same.db");
+            } catch (const std::exception& e) {
+                ids[i] = e.what();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    EXPECT_EQ(ids, std::vector<std::string>(kThreads, kProject + "0"));
+    EXPECT_EQ(listed().size(), 1u);
+}
+
+TEST(ProjectManagerStart, RemovesTheUnfinishedProjectsOfTheFolder) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path / "sub");
+    for (const std::string name : {".a.db.new-q1w2e3", "sub/.b.db.new-r4t5y6-journal", "sub/.c.db"})
+        std::ofstream(dir / name) << "left behind";
+    qor::app::set_module_settings({{"projects", dir.path.string()}});
+    qor::log::capture log;
+
+    ProjectManager_Service_Impl manager;
+
+    qor::app::set_module_settings({});
+    EXPECT_FALSE(std::filesystem::exists(dir / ".a.db.new-q1w2e3"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "sub/.b.db.new-r4t5y6-journal"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "sub/.c.db"));
+    EXPECT_EQ(log.texts().size(), 3u) << "one line for the start, one per file removed";
+}
+
+TEST(ProjectManagerStart, RefusesAMaximumOfOpenProjectsThatIsNotAPositiveNumber) {
+    for (const std::string value : {"0", "-1", "ten", "10 "}) {
+        SCOPED_TRACE(value);
+        qor::app::set_module_settings({{"max-open-projects", value}});
+        EXPECT_THROW(ProjectManager_Service_Impl(), std::invalid_argument);
+    }
+    qor::app::set_module_settings({});
 }
 
 TEST(ProjectManagerLifetime, DestructionLogsAndReleasesItsProjects) {

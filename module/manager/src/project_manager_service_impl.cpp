@@ -1,14 +1,68 @@
 #include "tessarin/model/fea/manager/project_manager_service_impl.h"
 
+#include <charconv>
 #include <stdexcept>
+#include <string>
 
+#include "qor/app/module_settings.h"
+#include "qor/log/escaped.h"
 #include "qor/log/global_log.h"
+#include "tessarin/model/fea/service/unfinished_projects.h"
 
 namespace tessarin::model::fea {
 
+namespace {
+
+constexpr std::size_t kDefaultMaxOpenProjects = 256;
+
+std::size_t max_open_projects() {
+    const auto setting = qor::app::module_setting("max-open-projects");
+    if (!setting) return kDefaultMaxOpenProjects;
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(setting->data(), setting->data() + setting->size(), value);
+    if (error != std::errc() || end != setting->data() + setting->size() || value == 0)
+        throw std::invalid_argument("max-open-projects must be a positive number, not \"" + *setting + "\"");
+    return value;
+}
+
+// Nothing is being built yet, so every unfinished project in the folder was
+// left by a server that died while building it.
+void remove_unfinished_projects() {
+    const auto folder = qor::app::module_setting("projects");
+    if (!folder) return;
+    for (const auto& removed : remove_unfinished_projects_in(*folder)) {
+        QOR_LOG(qor::log::info) << "ProjectManager_Service_Impl: removed the unfinished project "
+                                << qor::log::escape_control_characters(removed.string());
+    }
+}
+
+}  // namespace
+
+class ProjectManager_Service_Impl::OpeningPath {
+public:
+    OpeningPath(ProjectManager_Service_Impl& manager, std::filesystem::path path)
+        : manager_(manager), path_(std::move(path)) {}
+    ~OpeningPath() {
+        {
+            std::lock_guard lock(manager_.mutex_);
+            manager_.opening_.erase(path_);
+        }
+        manager_.opening_done_.notify_all();
+    }
+
+    OpeningPath(const OpeningPath&) = delete;
+    OpeningPath& operator=(const OpeningPath&) = delete;
+
+private:
+    ProjectManager_Service_Impl& manager_;
+    const std::filesystem::path path_;
+};
+
 ProjectManager_Service_Impl::ProjectManager_Service_Impl()
-    : ProjectManager_Service(ProjectManager_Metadata::GlobalInstanceID) {
+    : ProjectManager_Service(ProjectManager_Metadata::GlobalInstanceID),
+      open_connection_limit_(std::make_shared<OpenConnectionLimit>(max_open_projects())) {
     QOR_LOG(qor::log::info) << "Starting ProjectManager_Service_Impl";
+    remove_unfinished_projects();
 }
 
 ProjectManager_Service_Impl::~ProjectManager_Service_Impl() {
@@ -23,15 +77,25 @@ void ProjectManager_Service_Impl::open(tessarin::model::OpenProjectRequest reque
     if (request.filename.empty()) throw std::runtime_error("Missing property: filename");
     const std::filesystem::path path = std::filesystem::path(request.filename).lexically_normal();
 
-    if (const auto known = project_index.find(path); known != project_index.end()) {
-        reply.instance_id = projects.at(known->second).service->id();
-        return;
+    {
+        std::unique_lock lock(mutex_);
+        opening_done_.wait(lock, [&] { return !opening_.count(path); });
+        if (const auto known = project_index.find(path); known != project_index.end()) {
+            reply.instance_id = projects.at(known->second).service->id();
+            return;
+        }
+        opening_.insert(path);
     }
+    const OpeningPath under_way(*this, path);
 
-    // The service is built before either container changes, so a file that
-    // cannot be opened leaves no trace and its index is offered again.
+    ProjectFile file = open_project_file(path.string());
+
+    // The index is taken only now, so that a file that cannot be opened leaves
+    // no trace and its index is offered again.
+    std::lock_guard lock(mutex_);
     const std::size_t index = projects.size();
-    auto service = std::make_shared<Project_Service_Impl>(index, path.string());
+    auto service = std::make_shared<Project_Service_Impl>(index, path.string(), std::move(file),
+                                                          open_connection_limit_);
     projects.reserve(projects.size() + 1);
     project_index.emplace(path, index);
     projects.push_back({std::move(service), path});
@@ -40,6 +104,7 @@ void ProjectManager_Service_Impl::open(tessarin::model::OpenProjectRequest reque
 
 void ProjectManager_Service_Impl::list_(tessarin::model::ListProjectRequest,
                                         tessarin::model::ProjectList& reply) {
+    std::lock_guard lock(mutex_);
     for (const ProjectEntry& entry : projects) {
         tessarin::model::ProjectEntry listed;
         listed.instance_id = entry.service->id();

@@ -8,8 +8,12 @@ namespace tessarin::model::fea {
 namespace {
 
 // The manager's base registers it inactive, since calls must not reach it
-// while it is being built; once built it is complete, and callable.
-void make_callable(ProjectManager_Service_Impl& manager) { qor::rpc4::Registry::global().activate(manager.id()); }
+// while it is being built; once built it is complete, and callable. It takes
+// calls side by side and locks what it must itself, so that an open waiting on
+// the file system holds up no other.
+void make_callable(ProjectManager_Service_Impl& manager) {
+    qor::rpc4::Registry::global().activate(manager.id(), qor::rpc4::Calls::concurrent);
+}
 
 void register_again(ProjectManager_Service_Impl& manager) {
     qor::rpc4::Registry::global().add(manager.id(), static_cast<ProjectManager_Service*>(&manager),

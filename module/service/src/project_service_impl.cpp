@@ -1,105 +1,42 @@
 #include "tessarin/model/fea/service/project_service_impl.h"
 
-#include <filesystem>
-#include <stdexcept>
-
-#include <Poco/Data/DataException.h>
-#include <Poco/Data/SQLite/Connector.h>
-
+#include "qor/log/escaped.h"
 #include "qor/log/global_log.h"
 #include "tessarin/model/fea/service/clear_tables.h"
 #include "tessarin/model/fea/service/project_name.h"
-#include "tessarin/model/fea/storage/node_views.h"
-#include "tessarin/model/fea/storage/schema_recreation.h"
-#include "tessarin/model/fea/storage/sql_guard.h"
+#include "tessarin/model/fea/service/project_schema.h"
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::now;
-
-namespace {
-
-// The SQL library's own default, passed explicitly so that a changed default
-// cannot change how long a busy project file is waited for.
-constexpr std::size_t kLoginTimeoutSeconds = 60;
-
-// A file in a folder that does not exist can never be opened, yet the SQL
-// library keeps trying until the login timeout, and every caller of the
-// manager would wait a minute for that failure. It is raised at once, as the
-// library raises it in the end.
-void fail_at_once_without_folder(const std::filesystem::path& file) {
-    const std::filesystem::path folder = file.parent_path();
-    std::error_code unreadable;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, unreadable)) {
-        throw Poco::Data::ConnectionFailedException("Can't open DB file: unable to open database file");
-    }
-}
-
-void register_sqlite_connector() {
-    static const bool registered = (Poco::Data::SQLite::Connector::registerConnector(), true);
-    (void)registered;
-}
-
-}  // namespace
-
-Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string& filename)
+Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string& filename, ProjectFile file,
+                                           std::shared_ptr<OpenConnectionLimit> limit)
     : Project_Service(Project_Metadata::GlobalInstanceID + ":" + std::to_string(index)),
       filename(filename),
-      instance_id_(id()) {
+      project_name(project_name_of(filename)),
+      instance_id_(id()),
+      connection_(instance_id_, filename, std::move(file.session), std::move(limit)) {
     QOR_LOG(qor::log::info) << "Project_Service_Impl";
-    // Asked before the session opens, because opening creates a missing file.
-    const bool existed = std::filesystem::exists(std::filesystem::path(filename));
-
-    fail_at_once_without_folder(filename);
-    register_sqlite_connector();
-    session = std::make_unique<Poco::Data::Session>(Poco::Data::SQLite::Connector::KEY, filename,
-                                                    kLoginTimeoutSeconds);
-    if (!session->isConnected()) throw std::runtime_error("Could not open database: " + filename);
-    install_sql_guard(*session);
-    project_name = project_name_of(filename);
-
-    // SQLite enforces foreign keys per connection, so every opening asks again.
-    *session << "PRAGMA foreign_keys = true", now;
-    QOR_LOG(qor::log::info) << filename << ": exists=" << (existed ? 1 : 0);
-
-    if (!existed) initialise_new_file();
+    QOR_LOG(qor::log::info) << qor::log::escape_control_characters(filename)
+                            << ": exists=" << (file.existed ? 1 : 0);
 }
 
-void Project_Service_Impl::initialise_new_file() {
-    try {
-        reset_database(std::nullopt);
-    } catch (...) {
-        // Left behind, the file would be opened later as an existing project
-        // without its tables. It is ours to remove: opening created it.
-        try {
-            statements_.clear();
-            session->close();
-        } catch (...) {
-            // The failure that matters is the one being passed on.
-        }
-        std::error_code kept;
-        std::filesystem::remove(filename, kept);
-        throw;
-    }
+Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string& filename)
+    : Project_Service_Impl(index, filename, open_project_file(filename), nullptr) {}
+
+Project_Service_Impl::Call Project_Service_Impl::context() {
+    ProjectConnection::Use use = connection_.use();
+    Poco::Data::Session& session = use.session();
+    StatementCache* statements = use.statements();
+    return {std::move(use), {instance_id_, filename, project_name, session, statements}};
 }
 
 void Project_Service_Impl::reset_database(const std::optional<ClearProjectRequest>& request) {
+    const Call call = context();
     if (request && !request->reset_schema) {
-        clear_tables(*session, *request);
-        return;
+        clear_tables(call.context.session, *request);
+    } else {
+        create_project_schema(call);
     }
-    recreate_schema(*session);
-
-    // Through the service's own operation, so that the default design case is
-    // stored exactly like any other.
-    AddDesignCaseInfoRequest default_case;
-    default_case.name = "default";
-    default_case.creator = "system";
-    AddDesignCaseInfoReply created;
-    add_designcase(std::move(default_case), created);
-    if (created.id != 1) throw std::runtime_error("Creation of default design case failed");
-
-    create_node_views(*session);
 }
 
 }  // namespace tessarin::model::fea

@@ -1,5 +1,7 @@
 #include "tessarin/model/fea/storage/schema_recreation.h"
 
+#include <string>
+
 #include "tessarin/model/fea/storage/schema_builder.h"
 #include "tessarin/model/fea/storage/transaction_guard.h"
 
@@ -7,24 +9,19 @@ namespace tessarin::model::fea {
 
 using Poco::Data::Keywords::now;
 
+const std::array<const char*, 17> project_tables = {
+    "db_info",       "db_log",      "designcase_info", "material",    "cross_section", "entity",
+    "node",          "beam",        "quad",            "loadcase_info", "node_result", "beam_result",
+    "view",          "flow",        "access_info",     "access_title",  "beam_reinf_result",
+};
+
 namespace {
 
 // Dependants first, so that no drop trips over a foreign key that still
 // points at the table.
 void drop_all_tables(Poco::Data::Session& session) {
-    static const char* const drops[] = {
-        "DROP TABLE IF EXISTS beam_reinf_result;", "DROP TABLE IF EXISTS access_title;",
-        "DROP TABLE IF EXISTS access_info;",       "DROP TABLE IF EXISTS flow;",
-        "DROP TABLE IF EXISTS view;",              "DROP TABLE IF EXISTS beam_result;",
-        "DROP TABLE IF EXISTS node_result;",       "DROP TABLE IF EXISTS loadcase_info;",
-        "DROP TABLE IF EXISTS quad;",              "DROP TABLE IF EXISTS beam;",
-        "DROP TABLE IF EXISTS node;",              "DROP TABLE IF EXISTS entity;",
-        "DROP TABLE IF EXISTS cross_section;",     "DROP TABLE IF EXISTS material;",
-        "DROP TABLE IF EXISTS designcase_info;",   "DROP TABLE IF EXISTS db_log;",
-        "DROP TABLE IF EXISTS db_info;",
-    };
-    for (const char* drop : drops) {
-        session << drop, now;
+    for (auto table = project_tables.rbegin(); table != project_tables.rend(); ++table) {
+        session << "DROP TABLE IF EXISTS " + std::string(*table) + ";", now;
     }
 }
 

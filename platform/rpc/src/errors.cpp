@@ -12,6 +12,7 @@ int http_status(ErrorKind kind) {
         case ErrorKind::length_required: return 411;
         case ErrorKind::too_large: return 413;
         case ErrorKind::unsupported_media_type: return 415;
+        case ErrorKind::unprocessable: return 422;
         case ErrorKind::operation_failed: return 500;
         case ErrorKind::unavailable: return 503;
     }
@@ -28,6 +29,7 @@ const char* kind_name(ErrorKind kind) {
         case ErrorKind::length_required: return "length_required";
         case ErrorKind::too_large: return "too_large";
         case ErrorKind::unsupported_media_type: return "unsupported_media_type";
+        case ErrorKind::unprocessable: return "unprocessable";
         case ErrorKind::operation_failed: return "operation_failed";
         case ErrorKind::unavailable: return "unavailable";
     }

@@ -35,9 +35,10 @@ using namespace qor::app::server;
 // stops the plug-in.
 constexpr std::chrono::seconds shutdown_grace{10};
 
-// Beyond the connections: the log files, the module and its libraries, and
-// each open project's database file and journal.
-constexpr std::uint64_t descriptors_besides_connections = 256;
+// Beyond the connections and the open projects' database files: the log
+// files, the module and its libraries, and the journals of the calls that
+// write.
+constexpr std::uint64_t descriptors_besides_connections_and_projects = 256;
 
 std::string url_of(const std::string& address, std::uint16_t port) {
   const bool ipv6 = address.find(':') != std::string::npos;
@@ -74,16 +75,19 @@ int run(const ServerSettings& settings) {
   const auto console = qor::log::add_console_sink(settings.log_level, std::clog);
   if (settings.log_file) qor::log::add_file_sink(settings.log_level, *settings.log_file);
   qor::log::set_threshold(settings.log_level);
-  if (const auto warning = raise_open_file_limit(settings.max_connections + descriptors_besides_connections))
+  if (const auto warning = raise_open_file_limit(settings.max_connections + settings.max_open_projects +
+                                                  descriptors_besides_connections_and_projects))
     QOR_LOG(qor::log::warning) << "fea-server: " << *warning;
 
   std::filesystem::create_directories(settings.projects_folder);
   const auto projects = std::filesystem::canonical(settings.projects_folder);
   qor::rpc4::set_path_policy({projects, settings.allow_any_path});
-
+  // One call: each call replaces every setting.
   char time_limit[32];
   std::snprintf(time_limit, sizeof time_limit, "%g", settings.sql_time_limit);
-  qor::app::set_module_settings({{"sql-time-limit", time_limit}});
+  qor::app::set_module_settings({{"max-open-projects", std::to_string(settings.max_open_projects)},
+                                 {"projects", projects.string()},
+                                 {"sql-time-limit", time_limit}});
 
   const auto module = settings.module_path.value_or(default_module_path());
   const auto plugin = qor::app::load_service(module.string(), "fea_project_manager");

@@ -13,7 +13,7 @@ namespace po = boost::program_options;
 // Numbers are read signed: the unsigned readers turn "-1" into a huge value.
 struct RawFlags {
   std::string log_level, projects, log_file, module, web;
-  long long port = 0, body_limit = 0, max_connections = 0;
+  long long port = 0, body_limit = 0, max_connections = 0, max_open_projects = 0;
 };
 
 po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
@@ -47,6 +47,10 @@ po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
       ("max-connections",
        po::value(&raw.max_connections)->default_value(static_cast<long long>(s.max_connections)),
        "connections served at once; more are answered 503 and closed")
+      ("max-open-projects",
+       po::value(&raw.max_open_projects)->default_value(static_cast<long long>(s.max_open_projects)),
+       "projects kept open at once (each holds a file); beyond it the least recently used is closed "
+       "and reopened by its next call")
       ("sql-time-limit", po::value(&s.sql_time_limit)->default_value(s.sql_time_limit),
        "seconds a statement of caller-written SQL (count, query_table, get_cross_section, "
        "get_objects_results) may run before it is interrupted; 0 for no limit");
@@ -88,6 +92,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv,
   if (s.threads < 1) throw UsageError("--threads must be at least 1");
   if (raw.max_connections < 1) throw UsageError("--max-connections must be at least 1");
   s.max_connections = static_cast<std::size_t>(raw.max_connections);
+  if (raw.max_open_projects < 1) throw UsageError("--max-open-projects must be at least 1");
+  s.max_open_projects = static_cast<std::size_t>(raw.max_open_projects);
   if (!std::isfinite(s.sql_time_limit) || s.sql_time_limit < 0)
     throw UsageError("--sql-time-limit must be a number of seconds, 0 for no limit");
   if (raw.projects.empty()) throw UsageError("--projects must name a folder");

@@ -25,6 +25,9 @@ struct ServerSettings {
   std::size_t body_limit = std::size_t{256} << 20;
   int threads = 8;
   std::size_t max_connections = 1024;
+  // Projects whose database stays open; the least recently used beyond it is
+  // closed and opened again by its next call.
+  std::size_t max_open_projects = 256;
   double sql_time_limit = 10;  // seconds; 0 for none
 };
 

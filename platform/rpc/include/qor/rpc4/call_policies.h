@@ -19,8 +19,10 @@ namespace qor::rpc4 {
 // For an operation that opens a project by file name and answers with the id
 // of the service that now serves it:
 // - the name is resolved by the process's PathPolicy before the service sees
-//   it (Forbidden when it points outside the projects folder), so no remote
-//   caller can make the service open an arbitrary file;
+//   it (Forbidden when it points outside the projects folder, Unprocessable
+//   when it names a folder, a device or a broken link), so no remote caller
+//   can make the service open an arbitrary file or wait on one that is not a
+//   file;
 // - the returned service is activated only once the hook has returned, so a
 //   service whose construction is still running or has failed is never called.
 // Request needs a text field `filename`, Reply a text field `instance_id`.

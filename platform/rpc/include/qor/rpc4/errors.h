@@ -16,6 +16,7 @@ enum class ErrorKind {
     length_required,         // a request body of no announced length and not chunked
     too_large,               // request body over the configured limit
     unsupported_media_type,  // request content type names no known protocol
+    unprocessable,           // understood, but what it names cannot serve, e.g. a folder opened as a project
     operation_failed,        // the operation itself threw
     unavailable,             // the server takes no more connections
 };
@@ -47,6 +48,9 @@ struct NotFound : Error {
 };
 struct TooLarge : Error {
     explicit TooLarge(const std::string& m) : Error(ErrorKind::too_large, m) {}
+};
+struct Unprocessable : Error {
+    explicit Unprocessable(const std::string& m) : Error(ErrorKind::unprocessable, m) {}
 };
 struct OperationFailed : Error {
     explicit OperationFailed(const std::string& m) : Error(ErrorKind::operation_failed, m) {}

@@ -54,8 +54,10 @@ struct ServerOptions {
 // the error kind: 400 undecodable, malformed or incomplete request, 401 missing
 // or wrong token, 403 refused path, 404 unknown URL, service or operation, 405
 // wrong method, 411 a POST body without length or chunked encoding, 413 body
-// over the limit, 415 unknown content type, 500 the operation threw, 503 too
-// many connections. Every error closes the connection.
+// over the limit, 415 unknown content type, 422 a name the operation cannot
+// use (a folder, device or broken link opened as a project, a file that is not
+// a project), 500 the operation threw, 503 too many connections. Every error
+// closes the connection.
 //
 // The whole body is read before the call is queued for its service, so a slow
 // client delays only its own call. Calls for a service that is busy wait in

@@ -25,17 +25,22 @@ PathPolicy path_policy();
 // Turns the file name a remote caller asked `open` for into the path the
 // project manager receives.
 //
-// - allow_any_path: the name is returned unchanged.
 // - An empty name is returned unchanged, so that `open` reports it in its own words.
-// - An absolute name is refused with Forbidden.
-// - Otherwise the result is projects_folder / name, lexically normalised. It is
-//   refused with Forbidden unless it lies inside the folder both lexically and
-//   after resolving the symbolic links of the components that exist
-//   (weakly_canonical), so neither "../x" nor a link inside the folder that
-//   points out of it can reach other files. The folder itself counts as inside.
+// - allow_any_path: the name is kept as it is.
+// - Otherwise an absolute name is refused with Forbidden, and a relative one
+//   becomes projects_folder / name, lexically normalised. It is refused with
+//   Forbidden unless it lies inside the folder both lexically and where its
+//   symbolic links lead: every link on the way is followed, the last one too,
+//   whether or not its target exists, so neither "../x" nor a link inside the
+//   folder that points out of it can reach or create other files.
+// - Either way, what the path names must be a regular file or nothing yet:
+//   a folder, FIFO, socket or device, a link to a missing file and a name
+//   ending in a separator are refused with Unprocessable. The database library
+//   would wait on the first ones, and create a file through the link.
 //
 // The relative result keeps the manager's lexical identity of projects: one
-// name always maps to one path.
+// name always maps to one path. The checks only look and never wait, so a
+// refusal answers at once.
 std::string resolve_project_path(std::string_view requested);
 std::string resolve_project_path(std::string_view requested, const PathPolicy& policy);
 

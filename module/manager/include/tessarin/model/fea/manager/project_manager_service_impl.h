@@ -2,21 +2,35 @@
 // per-project service per distinct file path for as long as it lives.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "project_service_services.h"
 #include "tessarin/model/fea/service/project_service_impl.h"
+#include "tessarin/model/fea/storage/open_connection_limit.h"
 
 namespace tessarin::model::fea {
 
 // Final because the base destructor is not virtual: the plug-in deletes
 // through this type.
+//
+// Calls may come from several threads at once (the plug-in activates the
+// manager for concurrent calls): opening a file can wait on the file system
+// (a file another program has locked, a large file to check), and that must
+// not hold up the opens of other files. So the slow part of an open runs
+// outside the lock, which is taken only to look a path up and to register the
+// result; opens of one path wait for the first of them.
 class ProjectManager_Service_Impl final : public ProjectManager_Service {
 public:
+    // Reads the module settings "max-open-projects" (default 256), and
+    // "projects", the folder in which it removes the unfinished projects that
+    // a killed server left behind.
     ProjectManager_Service_Impl();
     ~ProjectManager_Service_Impl();
 
@@ -32,6 +46,18 @@ private:
         std::filesystem::path path;
     };
 
+    // The open of `path` is under way on this thread until the object goes.
+    class OpeningPath;
+
+    // Shared with every project service, which may outlive the manager.
+    const std::shared_ptr<OpenConnectionLimit> open_connection_limit_;
+
+    // Guards the three containers below.
+    std::mutex mutex_;
+    // Signalled when an open leaves `opening_`.
+    std::condition_variable opening_done_;
+    // Paths whose open is under way outside the lock.
+    std::set<std::filesystem::path> opening_;
     // Invariants: entries are only appended, so a project's index (its
     // position here, and the end of its service id) never changes; every
     // entry of project_index names a position inside projects.

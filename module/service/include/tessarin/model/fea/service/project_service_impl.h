@@ -1,9 +1,10 @@
-// The service of one open project: it owns the project's database session,
-// creates the schema in a new file, and answers every per-project operation.
+// The service of one open project: it holds the project's database
+// connection, and answers every per-project operation.
 //
 // The operations themselves are free functions of their areas that work on a
-// ProjectContext; this class only hands them its session (see
-// project_service_operations.cpp).
+// ProjectContext; this class only hands them its connection (see
+// project_service_operations.cpp), held for the length of the call, so that
+// the bound on open projects never closes it under a call.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include <Poco/Data/Session.h>
-
 #include "project_service_services.h"
+#include "tessarin/model/fea/service/project_file.h"
+#include "tessarin/model/fea/storage/open_connection_limit.h"
+#include "tessarin/model/fea/storage/project_connection.h"
 #include "tessarin/model/fea/storage/project_context.h"
-#include "tessarin/model/fea/storage/statement_cache.h"
 
 namespace tessarin::model::fea {
 
@@ -23,9 +24,12 @@ namespace tessarin::model::fea {
 // pointer deletes through this type.
 class Project_Service_Impl final : public Project_Service {
 public:
-    // Opens (or creates) the database file; a new file gets the full schema,
-    // the version row, the default design case 1 and the node views, an
-    // existing one is used as it is. The id ends in ":" and `index`.
+    // Serves `file`, opened on `filename` by open_project_file. With a
+    // `limit`, the connection counts against it and may be closed between
+    // calls. The id ends in ":" and `index`.
+    Project_Service_Impl(std::size_t index, const std::string& filename, ProjectFile file,
+                         std::shared_ptr<OpenConnectionLimit> limit);
+    // Opens (or creates) the file itself, and keeps it open.
     Project_Service_Impl(std::size_t index, const std::string& filename);
 
     void clear(ClearProjectRequest request, tessarin::GenericReply& reply) override;
@@ -75,22 +79,23 @@ public:
     void reset_database(const std::optional<ClearProjectRequest>& request);
 
     const std::string filename;
-    std::string project_name;  // set once the session is open
-    std::unique_ptr<Poco::Data::Session> session;
+    const std::string project_name;
 
 private:
-    // reset_database for the file the constructor created, which it removes
-    // again when that fails.
-    void initialise_new_file();
-
-    ProjectContext context() { return {instance_id_, filename, project_name, *session, &statements_}; }
+    // One call's context, on a connection held until the call ends: made as
+    // a temporary in the statement that hands it to the operation, it lives
+    // to the end of that statement, which is the whole call.
+    struct Call {
+        ProjectConnection::Use use;
+        ProjectContext context;
+        operator const ProjectContext&() const { return context; }
+    };
+    Call context();
 
     // Log lines and operations need the id as a string that outlives them;
     // the base only hands out copies.
     const std::string instance_id_;
-    // Declared after the session, so its statements are finalised before the
-    // session closes.
-    StatementCache statements_;
+    ProjectConnection connection_;
 };
 
 }  // namespace tessarin::model::fea

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <array>
+
 #include <Poco/Data/Session.h>
 
 namespace tessarin::model::fea {
+
+// The tables of a project, in the order they are created: referenced tables
+// before the tables that refer to them.
+extern const std::array<const char*, 17> project_tables;
 
 // Replaces all 17 project tables with empty ones and writes the version row,
 // in one transaction. On failure the transaction is rolled back, so the file
