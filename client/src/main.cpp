@@ -29,7 +29,9 @@ Commands:
                                       the JSON reply; REQUEST is JSON text (default {}),
                                       @FILE or - for standard input; SERVICE is
                                       "manager", a project index or a full service id
-  demo FILE                           build a small complete model in project FILE
+  demo [--size small|large] FILE      build a complete model in project FILE: small
+                                      (16 nodes) or of a real floor's size (100,608
+                                      quads, 2,060 lines, results on every line)
 
 Flags:
   --server URL    server address (default $FEA_SERVER, else http://127.0.0.1:8640)
@@ -43,6 +45,7 @@ Exit codes: 0 done, 1 the server answered with an error, 2 wrong command line,
 struct CommandLine {
   feactl::Endpoint endpoint;
   std::vector<std::string> words;  // the command and its arguments
+  std::string demo_size = "small";
   bool help = false;
 };
 
@@ -71,6 +74,9 @@ CommandLine parse(int argc, char** argv) {
       line.endpoint.url = *url;
     } else if (auto token = flag_value("--token")) {
       line.endpoint.token = *token;
+    } else if (auto size = flag_value("--size")) {
+      if (*size != "small" && *size != "large") throw feactl::UsageError("--size is small or large");
+      line.demo_size = *size;
     } else if (argument.starts_with("--")) {
       throw feactl::UsageError("unknown flag " + argument);
     } else {
@@ -109,7 +115,8 @@ void run(const CommandLine& line) {
     feactl::call_operation(client, words[1], words[2], request, std::cout);
   } else {
     require_arguments(words, 1, 1);
-    const auto result = feactl::run_demo(client, words[1], std::cout);
+    const auto result = line.demo_size == "large" ? feactl::run_large_demo(client, words[1], std::cout)
+                                                  : feactl::run_demo(client, words[1], std::cout);
     std::cout << "demo model built in " << result.project << '\n';
   }
 }

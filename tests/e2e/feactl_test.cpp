@@ -124,5 +124,28 @@ TEST_F(Feactl, DemoBuildsTheWholeModel) {
       << demo.out;
 }
 
+// The large model is what the page's benchmark and its screenshots stand on:
+// its counts are the ones the README gives, and every line has results.
+TEST_F(Feactl, LargeDemoBuildsAFloorOfRealSize) {
+  const auto demo = feactl({"demo", "--size", "large", "large.db"});
+  ASSERT_EQ(demo.exit_code, 0) << demo.err;
+  ProjectSession project({server_->url(), token}, "large.db");
+  EXPECT_EQ(project.count("quad"), 100'608u);
+  EXPECT_EQ(project.count("entity"), 440u + 2'060u + 4u);
+  EXPECT_EQ(project.count("beam"), 7'360u);
+  EXPECT_EQ(project.count("loadcase_info"), 2u);
+  EXPECT_EQ(project.count("view"), 3u);
+  fea::CountRequest lines_without_results;
+  lines_without_results.table = "entity";
+  lines_without_results.where_clause = "type = 1 AND id NOT IN (SELECT entity_id FROM beam_result)";
+  const auto without_results = project.call<fea::CountReply>("count", lines_without_results);
+  EXPECT_EQ(without_results.error, "");
+  EXPECT_EQ(without_results.count, 0u);
+
+  const auto wrong_size = feactl({"demo", "--size", "huge", "x.db"});
+  EXPECT_EQ(wrong_size.exit_code, 2);
+  EXPECT_NE(wrong_size.err.find("--size is small or large"), std::string::npos) << wrong_size.err;
+}
+
 }  // namespace
 }  // namespace e2e

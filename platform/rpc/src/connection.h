@@ -12,6 +12,7 @@
 #include "connection_context.h"
 #include "qor/rpc4/errors.h"
 #include "qor/rpc4/peer_info.h"
+#include "reply_compression.h"
 #include "request_body.h"
 
 namespace qor::rpc4 {
@@ -55,7 +56,7 @@ private:
     void on_header();
     void parse_body();
     void start_call();
-    void on_call_done(CallOutcome outcome, Protocol protocol);
+    void on_call_done(CallOutcome outcome, Protocol protocol, std::optional<CompressedReply> compressed);
     void send(Reply reply);
     void on_sent(boost::beast::error_code error, bool keep_alive);
     void linger();

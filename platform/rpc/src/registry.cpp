@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "qor/rpc4/errors.h"
+#include "qor/rpc4/path_policy.h"
 
 namespace qor::rpc4 {
 
@@ -15,6 +16,7 @@ struct Registry::Job {
     std::string payload;
     Protocol protocol = Protocol::simple_json;
     PeerInfo peer;
+    ErrorText error_text = nullptr;
     Completion done;
 };
 
@@ -103,13 +105,13 @@ Registry::Target Registry::find_callable(std::string_view id, std::string_view o
 namespace {
 
 std::string run_handler(void* service, const Operation& operation, std::string_view payload, Protocol protocol,
-                        const PeerInfo& peer) {
+                        const PeerInfo& peer, Registry::ErrorText error_text) {
     try {
         return operation.handler(service, payload, protocol, peer);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        throw OperationFailed(e.what());
+        throw OperationFailed(without_projects_folder(error_text ? error_text(e) : e.what()));
     } catch (...) {
         throw OperationFailed("Unknown exception");
     }
@@ -118,10 +120,11 @@ std::string run_handler(void* service, const Operation& operation, std::string_v
 }  // namespace
 
 std::string Registry::invoke(Entry& entry, Calls calls, std::string_view id, const Operation& operation,
-                             std::string_view payload, Protocol protocol, const PeerInfo& peer) {
+                             std::string_view payload, Protocol protocol, const PeerInfo& peer,
+                             ErrorText error_text) {
     const auto run = [&] {
         if (entry.removed) throw NotFound("Unknown service: " + std::string(id));
-        return run_handler(entry.service, operation, payload, protocol, peer);
+        return run_handler(entry.service, operation, payload, protocol, peer, error_text);
     };
     if (calls == Calls::concurrent) {
         std::shared_lock alongside_others(entry.call_mutex);
@@ -134,13 +137,14 @@ std::string Registry::invoke(Entry& entry, Calls calls, std::string_view id, con
 std::string Registry::call(std::string_view id, std::string_view operation, std::string_view payload,
                            Protocol protocol, const PeerInfo& peer) {
     const Target target = find_callable(id, operation);
-    return invoke(*target.entry, target.calls, id, *target.operation, payload, protocol, peer);
+    return invoke(*target.entry, target.calls, id, *target.operation, payload, protocol, peer, error_text_);
 }
 
 CallOutcome Registry::run_job(Entry& entry, Calls calls, Job& job) {
     CallOutcome outcome;
     try {
-        outcome.reply = invoke(entry, calls, job.id, *job.operation, job.payload, job.protocol, job.peer);
+        outcome.reply =
+            invoke(entry, calls, job.id, *job.operation, job.payload, job.protocol, job.peer, job.error_text);
     } catch (...) {
         outcome.error = std::current_exception();
     }
@@ -153,7 +157,8 @@ CallOutcome Registry::run_job(Entry& entry, Calls calls, Job& job) {
 void Registry::submit(std::string_view id, std::string_view operation, std::string payload, Protocol protocol,
                       PeerInfo peer, Scheduler schedule, Completion done) {
     const Target target = find_callable(id, operation);
-    Job job{std::string(id), target.operation, std::move(payload), protocol, std::move(peer), std::move(done)};
+    Job job{std::string(id), target.operation, std::move(payload), protocol, std::move(peer), error_text_,
+            std::move(done)};
     if (target.calls == Calls::concurrent) {
         schedule([entry = target.entry, job = std::move(job)]() mutable {
             job.done(run_job(*entry, Calls::concurrent, job));
@@ -191,6 +196,8 @@ void Registry::run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler&
     if (more) schedule([entry, schedule] { run_waiting(entry, schedule); });
     job.done(std::move(outcome));
 }
+
+void Registry::set_error_text(ErrorText error_text) { error_text_ = error_text; }
 
 std::vector<Registry::Listing> Registry::list() const {
     std::vector<Listing> listings;
