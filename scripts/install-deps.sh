@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpoco-dev libsqlite3-dev
+  libpoco-dev libsqlite3-dev zlib1g-dev
   libboost-dev libboost-log-dev libboost-filesystem-dev libboost-program-options-dev
   libprotobuf-dev protobuf-compiler
   chromium

@@ -1,4 +1,4 @@
-// Builds the demo model in a project through the remote API, one step per
+// Builds a demo model in a project through the remote API, one step per
 // call, so that a failure names the step (and with it the operation) that
 // the server could not do.
 #pragma once
@@ -20,5 +20,9 @@ struct DemoResult {
 // earlier steps stored stays in the project.
 DemoResult run_demo(RpcClient& client, const std::string& project_file, std::ostream& progress,
                     Encoding encoding = Encoding::json);
+
+// The same for a model of the size engineers work with (large_model.h):
+// about 100,000 quads, 2,000 lines and 200,000 results.
+DemoResult run_large_demo(RpcClient& client, const std::string& project_file, std::ostream& progress);
 
 }  // namespace feactl

@@ -5,6 +5,8 @@
 
 #include <boost/uuid/string_generator.hpp>
 
+#include "model_geometry.h"
+
 namespace feactl::demo {
 namespace {
 
@@ -12,23 +14,6 @@ namespace geometry = tessarin::model::geometry;
 
 constexpr double slab_size = 3.0;  // metres, one quad per metre
 constexpr int nodes_per_row = 4;
-
-geometry::Point3d point(double x, double y, double z = 0.0) {
-  geometry::Point3d p;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  return p;
-}
-
-geometry::AnyCurve straight(const geometry::Point3d& from, const geometry::Point3d& to) {
-  geometry::AnyCurve curve;
-  auto& line = curve.line.set();
-  line.kind = geometry::kLine;
-  line.from = from;
-  line.to = to;
-  return curve;
-}
 
 // A closed square loop, walked counter-clockwise from its lower left corner.
 geometry::Loop square(double low, double high, geometry::LoopKind kind) {

@@ -31,7 +31,9 @@ Commands:
                                       the JSON reply; REQUEST is JSON text (default {}),
                                       @FILE or - for standard input; SERVICE is
                                       "manager", a project index or a full service id
-  demo FILE                           build a small complete model in project FILE
+  demo [--size small|large] FILE      build a complete model in project FILE: small
+                                      (16 nodes) or of a real floor's size (100,608
+                                      quads, 2,060 lines, results on every line)
   snapshot NAME FILE                  copy the server's project NAME (a name as for
                                       open) into FILE, consistent while it is in use
   dump PROJECT [--out FILE]           the project file PROJECT as one JSON document,
@@ -55,6 +57,7 @@ struct CommandLine {
   std::vector<std::string> words;  // the command and its arguments
   std::optional<std::string> out;  // dump's --out
   bool remote = false;             // dump's --remote
+  std::string demo_size = "small";
   bool help = false;
 };
 
@@ -87,6 +90,9 @@ CommandLine parse(int argc, char** argv) {
       line.out = *out;
     } else if (argument == "--remote") {
       line.remote = true;
+    } else if (auto size = flag_value("--size")) {
+      if (*size != "small" && *size != "large") throw feactl::UsageError("--size is small or large");
+      line.demo_size = *size;
     } else if (argument.starts_with("--")) {
       throw feactl::UsageError("unknown flag " + argument);
     } else {
@@ -144,7 +150,8 @@ void run(const CommandLine& line) {
     feactl::dump_server_project(client, words[1], line.out, std::cout);
   } else {
     require_arguments(words, 1, 1);
-    const auto result = feactl::run_demo(client, words[1], std::cout);
+    const auto result = line.demo_size == "large" ? feactl::run_large_demo(client, words[1], std::cout)
+                                                  : feactl::run_demo(client, words[1], std::cout);
     std::cout << "demo model built in " << result.project << '\n';
   }
 }

@@ -67,6 +67,23 @@ TEST_F(Feactl, OpensListsAndCallsProjects) {
   }
 }
 
+// A script reads an absent value as null and a present one as a list of one;
+// it may write an absent one either as null or as an empty list.
+TEST_F(Feactl, NullablesAreNullWhenEmpty) {
+  const auto opened = feactl({"open", "nullables.db"});
+  ASSERT_EQ(opened.exit_code, 0) << opened.err;
+  const std::string id = opened.out.substr(0, opened.out.find('\n'));
+  const auto added = feactl(
+      {"call", id, "add_object", R"({"entities":[{"spt":[{}],"sln":null,"sar":[],"guid":"p","type":0,"no":1}]})"});
+  ASSERT_EQ(added.exit_code, 0) << added.err;
+
+  const auto read = feactl({"call", id, "get_objects", "{}"});
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_NE(read.out.find(R"({"entities":[{"spt":[{"position":)"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find(R"("supports":null,)"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find(R"("sln":null,"sar":null,"guid":"p")"), std::string::npos) << read.out;
+}
+
 TEST_F(Feactl, ExitCodesTellFailuresApart) {
   const auto closed_port = [] {
     Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
@@ -105,6 +122,29 @@ TEST_F(Feactl, DemoBuildsTheWholeModel) {
   EXPECT_EQ(demo.exit_code, 0) << demo.err;
   EXPECT_NE(demo.out.find("demo model built in " + fea::Project_Metadata::GlobalInstanceID), std::string::npos)
       << demo.out;
+}
+
+// The large model is what the page's benchmark and its screenshots stand on:
+// its counts are the ones the README gives, and every line has results.
+TEST_F(Feactl, LargeDemoBuildsAFloorOfRealSize) {
+  const auto demo = feactl({"demo", "--size", "large", "large.db"});
+  ASSERT_EQ(demo.exit_code, 0) << demo.err;
+  ProjectSession project({server_->url(), token}, "large.db");
+  EXPECT_EQ(project.count("quad"), 100'608u);
+  EXPECT_EQ(project.count("entity"), 440u + 2'060u + 4u);
+  EXPECT_EQ(project.count("beam"), 7'360u);
+  EXPECT_EQ(project.count("loadcase_info"), 2u);
+  EXPECT_EQ(project.count("view"), 3u);
+  fea::CountRequest lines_without_results;
+  lines_without_results.table = "entity";
+  lines_without_results.where_clause = "type = 1 AND id NOT IN (SELECT entity_id FROM beam_result)";
+  const auto without_results = project.call<fea::CountReply>("count", lines_without_results);
+  EXPECT_EQ(without_results.error, "");
+  EXPECT_EQ(without_results.count, 0u);
+
+  const auto wrong_size = feactl({"demo", "--size", "huge", "x.db"});
+  EXPECT_EQ(wrong_size.exit_code, 2);
+  EXPECT_NE(wrong_size.err.find("--size is small or large"), std::string::npos) << wrong_size.err;
 }
 
 }  // namespace

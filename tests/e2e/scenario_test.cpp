@@ -154,9 +154,9 @@ TEST_P(Scenario, SectionsBeamMeshAndInputDecks) {
 
   fea::MeshQuery query;
   query.mesh_type = 2;
-  // One straight member, a four-cornered section: two rings, three side
-  // faces between consecutive corners, two triangles each.
-  EXPECT_EQ(project.call<fea::MeshQueryResponse>("get_mesh_for_beams", query).mesh.vertices.size(), 18u);
+  // One straight member, a four-cornered section: a closed box of four side
+  // faces and two ends, two triangles each.
+  EXPECT_EQ(project.call<fea::MeshQueryResponse>("get_mesh_for_beams", query).mesh.vertices.size(), 36u);
 
   fea::ExportJobdeckRequest with_mesh;
   with_mesh.with_mesh = true;

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tessarin/model/fea/mesh/beam_extrusion.h"
+#include "tessarin/model/fea/mesh/section_cap.h"
 #include "tessarin/model/fea/mesh/section_outline.h"
 
 using namespace tessarin::model::fea;
@@ -100,7 +102,7 @@ TEST(SectionRing, ReplacesTheRingByEveryOutlinePointInOrder) {
     expect_outline(ring, {{1, 2, 3}, {1, 1, 3}, {1, 1, 2}, {1, 2, 2}});
 }
 
-TEST(JoinRings, TwoTrianglesPerOutlineEdgeWithoutClosingEdge) {
+TEST(JoinRings, TwoTrianglesPerOutlineEdgeClosedFromTheLastPointToTheFirst) {
     const Outline p = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}};
     const Outline q = {{1, 0, 0}, {1, 1, 0}, {1, 2, 0}};
     std::vector<tessarin::model::geometry::Point3d> vertices;
@@ -109,12 +111,75 @@ TEST(JoinRings, TwoTrianglesPerOutlineEdgeWithoutClosingEdge) {
     const std::vector<Point3d> expected = {
         p[0], q[0], q[1], q[1], p[1], p[0],
         p[1], q[1], q[2], q[2], p[2], p[1],
+        p[2], q[2], q[0], q[0], p[0], p[2],
     };
     ASSERT_EQ(vertices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("vertex " + std::to_string(i));
         expect_near(Point3d(vertices[i].x, vertices[i].y, vertices[i].z), expected[i]);
     }
+}
+
+// Twice the signed area of a plane outline in the section plane (y, z).
+double twice_area(const Outline& outline) {
+    double sum = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Point3d& a = outline[i];
+        const Point3d& b = outline[(i + 1) % outline.size()];
+        sum += a.y * b.z - b.y * a.z;
+    }
+    return sum;
+}
+
+struct CapCase {
+    std::string name;
+    Outline outline;
+};
+
+// The triangles cover the outline exactly: each turns as the outline does,
+// and their areas add up to its area, which a triangle across a notch or
+// two overlapping ones would exceed.
+TEST(SectionCap, CoversTheOutlineWithTrianglesThatTurnAsItDoes) {
+    const double b = 0.15, h = 0.5, t = 0.03, w = 0.01;
+    const Outline i_section = {{0, -b, 0}, {0, b, 0}, {0, b, t}, {0, w, t}, {0, w, h - t}, {0, b, h - t},
+                               {0, b, h},  {0, -b, h}, {0, -b, h - t}, {0, -w, h - t}, {0, -w, t}, {0, -b, t}};
+    Outline clockwise_i = i_section;
+    std::reverse(clockwise_i.begin(), clockwise_i.end());
+    const std::vector<CapCase> cases = {
+        {"triangle", {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"rectangle", {{0, -0.1, -0.2}, {0, 0.1, -0.2}, {0, 0.1, 0.2}, {0, -0.1, 0.2}}},
+        {"I-section", i_section},
+        {"I-section walked clockwise", clockwise_i},
+        {"channel open to the side", {{0, 0, 0}, {0, 1, 0}, {0, 1, 0.1}, {0, 0.1, 0.1}, {0, 0.1, 0.9}, {0, 1, 0.9},
+                                      {0, 1, 1}, {0, 0, 1}}},
+        {"corner on a straight edge", {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 2, 1}, {0, 0, 1}}},
+    };
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint32_t> cap = cap_triangles(c.outline);
+        ASSERT_EQ(cap.size(), 3 * (c.outline.size() - 2));
+        const double outline_area = twice_area(c.outline);
+        double covered = 0;
+        for (std::size_t k = 0; k < cap.size(); k += 3) {
+            const double area = twice_area({c.outline[cap[k]], c.outline[cap[k + 1]], c.outline[cap[k + 2]]});
+            EXPECT_GE(area * outline_area, 0.0) << "triangle " << k / 3 << " turns against the outline";
+            covered += area;
+        }
+        EXPECT_NEAR(covered, outline_area, 1e-12);
+    }
+}
+
+TEST(SectionCap, NothingToCoverWithoutArea) {
+    EXPECT_TRUE(cap_triangles({}).empty());
+    EXPECT_TRUE(cap_triangles({{0, 0, 0}, {0, 1, 0}}).empty());
+    EXPECT_TRUE(cap_triangles({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}).empty());
+}
+
+// A self-crossing outline has no proper cover, but must still end with one
+// triangle per corner beyond two.
+TEST(SectionCap, SelfCrossingOutlineStillEnds) {
+    const Outline bow_tie = {{0, 0, 0}, {0, 1, 1}, {0, 1, 0}, {0, 0, 1}, {0, 0.5, 2}};
+    EXPECT_EQ(cap_triangles(bow_tie).size(), 3 * (bow_tie.size() - 2));
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <array>
+#include <cmath>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,7 +73,26 @@ TEST(BeamMesh, EmptyProjectLogsEveryStep) {
     EXPECT_EQ(beams.log.texts(), call_log(beams, 0, 0, {}, 0));
 }
 
-TEST(BeamMesh, StraightRectangularMemberHasThreeSideFaces) {
+// A closed solid with one orientation: every edge of a triangle is met,
+// reversed, by exactly one other triangle. A missing face leaves edges
+// unmatched; a face turned the wrong way meets an edge in the same direction.
+void expect_closed_solid(const std::vector<geometry::Point3d>& vertices, std::size_t first = 0) {
+    using Key = std::array<long long, 3>;
+    const auto key = [](const geometry::Point3d& p) {
+        return Key{std::llround(p.x * 1e6), std::llround(p.y * 1e6), std::llround(p.z * 1e6)};
+    };
+    std::map<std::pair<Key, Key>, int> edges;
+    for (std::size_t t = first; t + 2 < vertices.size(); t += 3)
+        for (std::size_t k = 0; k < 3; ++k)
+            ++edges[{key(vertices[t + k]), key(vertices[t + (k + 1) % 3])}];
+    for (const auto& [edge, count] : edges) {
+        EXPECT_EQ(count, 1) << "edge used twice in one direction";
+        const auto reverse = edges.find({edge.second, edge.first});
+        EXPECT_TRUE(reverse != edges.end() && reverse->second == 1) << "edge without its reverse";
+    }
+}
+
+TEST(BeamMesh, StraightRectangularMemberIsAClosedBox) {
     BeamProject beams;
     beams.add_section(1, closed_rectangle);
     beams.add_entity(member(1, {straight(point(0, 0, 0), point(4, 0, 0))}));
@@ -82,21 +104,46 @@ TEST(BeamMesh, StraightRectangularMemberHasThreeSideFaces) {
     const MeshQueryResponse reply = draw(beams);
 
     // Along +X the section's y maps to -Y and its z to -Z; the closing corner
-    // was cleaned away, and the side from the last corner back to the first
-    // stays open.
+    // was cleaned away. Four sides, the last from the last corner back to the
+    // first, then two triangles at each end.
     const geometry::Point3d p[] = {point(0, 0.1, 0.2), point(0, -0.1, 0.2), point(0, -0.1, -0.2), point(0, 0.1, -0.2)};
     const geometry::Point3d q[] = {point(4, 0.1, 0.2), point(4, -0.1, 0.2), point(4, -0.1, -0.2), point(4, 0.1, -0.2)};
-    const std::vector<geometry::Point3d> expected = {
+    const std::vector<geometry::Point3d> sides = {
         p[0], q[0], q[1], q[1], p[1], p[0],
         p[1], q[1], q[2], q[2], p[2], p[1],
         p[2], q[2], q[3], q[3], p[3], p[2],
+        p[3], q[3], q[0], q[0], p[0], p[3],
     };
-    ASSERT_EQ(reply.mesh.vertices.size(), 18u);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(reply.mesh.vertices.size(), 36u);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
         SCOPED_TRACE("vertex " + std::to_string(i));
-        expect_vertex(reply.mesh.vertices[i], expected[i]);
+        expect_vertex(reply.mesh.vertices[i], sides[i]);
     }
-    EXPECT_EQ(beams.log.texts(), call_log(beams, 1, 1, {}, 18));
+    for (std::size_t i = sides.size(); i < 30; ++i) EXPECT_DOUBLE_EQ(reply.mesh.vertices[i].x, 0.0);
+    for (std::size_t i = 30; i < 36; ++i) EXPECT_DOUBLE_EQ(reply.mesh.vertices[i].x, 4.0);
+    expect_closed_solid(reply.mesh.vertices);
+    EXPECT_EQ(beams.log.texts(), call_log(beams, 1, 1, {}, 36));
+}
+
+TEST(BeamMesh, NotchedSectionsAreClosedSolidsAtAnyAngle) {
+    const double b = 0.15, h = 0.5, t = 0.03, w = 0.01;
+    BeamProject beams;
+    // Starting mid-flange, no corner of the I lies on a line through the
+    // first point and the corner kept before it, so cleaning keeps them all.
+    beams.add_section(2, {point(0, 0, 0), point(0, b, 0), point(0, b, t), point(0, w, t), point(0, w, h - t),
+                          point(0, b, h - t), point(0, b, h), point(0, -b, h), point(0, -b, h - t),
+                          point(0, -w, h - t), point(0, -w, t), point(0, -b, t), point(0, -b, 0), point(0, 0, 0)});
+    // The channel walks clockwise, against the I-section.
+    beams.add_section(3, {point(0, 0, 0), point(0, 0, 1), point(0, 1, 1), point(0, 1, 0.9), point(0, 0.1, 0.9),
+                          point(0, 0.1, 0.1), point(0, 1, 0.1), point(0, 1, 0)});
+    beams.add_entity(member(2, {straight(point(0, 0, 0), point(3, 2, 1))}));
+    beams.add_entity(member(3, {straight(point(0, 0, 0), point(0, 0, -2))}));
+
+    const std::vector<geometry::Point3d> vertices = draw(beams).mesh.vertices;
+
+    // Per member: 6 per outline edge, and 3 per cap triangle (n - 2) at each end.
+    ASSERT_EQ(vertices.size(), (13 * 6 + 2 * 11 * 3) + (8 * 6 + 2 * 6 * 3));
+    expect_closed_solid(vertices);
 }
 
 TEST(BeamMesh, VerticalMemberTurnsTheSectionAboutGlobalX) {
@@ -107,7 +154,7 @@ TEST(BeamMesh, VerticalMemberTurnsTheSectionAboutGlobalX) {
     const MeshQueryResponse reply = draw(beams);
 
     // Along +Z the section's y maps to +Y and its z to -X.
-    ASSERT_EQ(reply.mesh.vertices.size(), 12u);
+    ASSERT_EQ(reply.mesh.vertices.size(), 24u);
     expect_vertex(reply.mesh.vertices[0], point(0, 0, 0));
     expect_vertex(reply.mesh.vertices[1], point(0, 0, 3));
     expect_vertex(reply.mesh.vertices[2], point(0, 1, 3));
@@ -120,7 +167,7 @@ TEST(BeamMesh, FirstRowOfASectionNumberWins) {
     beams.add_section(5, {point(0, 0, 0), point(0, 1, 0), point(0, 0, 1)});
     beams.add_entity(member(5, {straight(point(0, 0, 0), point(4, 0, 0))}));
 
-    EXPECT_EQ(draw(beams).mesh.vertices.size(), 18u);
+    EXPECT_EQ(draw(beams).mesh.vertices.size(), 36u);
     EXPECT_EQ(beams.log.texts()[2], beams.id(": sections # 1"));
 }
 
@@ -136,14 +183,14 @@ TEST(BeamMesh, AppendsToTheReplyAndTouchesOnlyVertices) {
     query.mesh_type = 2;
     get_mesh_for_beams(beams.context, query, reply);
 
-    ASSERT_EQ(reply.mesh.vertices.size(), 19u);
+    ASSERT_EQ(reply.mesh.vertices.size(), 37u);
     expect_vertex(reply.mesh.vertices[0], point(9, 9, 9));
     EXPECT_EQ(reply.mesh.indices, (std::vector<std::uint32_t>{3, 0, 0, 0}));
     EXPECT_TRUE(reply.mesh.outlines.empty());
     EXPECT_TRUE(reply.mesh.baryo.empty());
     EXPECT_TRUE(reply.mesh.node_to_vertices.empty());
     EXPECT_TRUE(reply.mesh.inner_edges.empty());
-    EXPECT_EQ(beams.log.texts().back(), beams.id(": created mesh with 19 vertices."));
+    EXPECT_EQ(beams.log.texts().back(), beams.id(": created mesh with 37 vertices."));
 }
 
 struct SkipCase {
@@ -199,7 +246,7 @@ TEST(BeamMesh, DefectsLeaveOutOnlyTheirCurve) {
          closed_rectangle,
          {member(7, {x_axis, arc(), straight(point(4, 0, 0), point(4, 4, 0))})},
          {": skip SLN with invalid qor::geo geometry"},
-         36},
+         72},
     };
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.name);

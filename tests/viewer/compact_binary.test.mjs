@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { BT, CompactBinaryReader, marshalStruct } from '../../platform/app/web/compact_binary.js';
 import { readMeshQueryResponse } from '../../platform/app/web/mesh_message.js';
+import { readTableColumns, tableQueryFields } from '../../platform/app/web/table_message.js';
 
 // --- a minimal writer, independent of the page's code -----------------------
 
@@ -91,4 +92,36 @@ test('a mesh request is written as a version 1 payload', () => {
   assert.deepEqual([...marshalStruct([[0, BT.STRING, '12'], [1, BT.INT32, 2]])],
     [0x43, 0x42, 1, 0, 0x09, 2, 0x31, 0x32, 0x30, 4, 0]);
   assert.deepEqual([...marshalStruct([[1, BT.INT32, -3]])], [0x43, 0x42, 1, 0, 0x30, 5, 0]);
+});
+
+// A table of two columns and three rows: ints, a double, a null (no value at
+// all), a text cell the page has no number for, and a row one cell short.
+function tableReply(version) {
+  const { struct, list } = writer(version);
+  const int = (n) => struct(field(0, BT.LIST, list(BT.INT32, [zigzag(n)])));
+  const real = (v) => struct(field(1, BT.LIST, list(BT.DOUBLE, [double(v)])));
+  const text = struct(field(2, BT.LIST, list(BT.STRING, [[...varint(1), 120]])));
+  const empty = struct();
+  const columns = list(BT.STRUCT, [struct(field(0, BT.STRING, [...varint(1), 110])), struct(field(0, BT.STRING, [...varint(1), 120]))]);
+  const rows = list(BT.LIST, [list(BT.STRUCT, [int(7), real(-1.5)]), list(BT.STRUCT, [int(-2), empty]), list(BT.STRUCT, [text])]);
+  return marshalled(version, struct(field(0, BT.LIST, columns), field(1, BT.LIST, rows)));
+}
+
+test('a table reads into one number array per column, NaN where a cell has no number', () => {
+  for (const version of [1, 2]) {
+    const table = readTableColumns(CompactBinaryReader.unmarshal(tableReply(version)));
+    assert.equal(table.rowCount, 3, `version ${version}`);
+    assert.deepEqual([...table.columns[0]], [7, -2, NaN]);
+    assert.deepEqual([...table.columns[1]], [-1.5, NaN, NaN]);
+  }
+});
+
+test('a table query request carries its SQL in the query parameter', () => {
+  const bytes = marshalStruct(tableQueryFields('SELECT 1'));
+  const text = [...new TextEncoder().encode('SELECT 1')];
+  assert.deepEqual([...bytes], [0x43, 0x42, 1, 0,
+    0x09, 7, ...new TextEncoder().encode('sql:raw'),
+    0x2d, BT.STRING, BT.STRUCT, 1, 5, ...new TextEncoder().encode('query'),
+    0x4b, BT.STRING, 1, text.length, ...text, BT.STOP,
+    BT.STOP]);
 });

@@ -1,18 +1,20 @@
 // Loads the viewer page in headless Chromium against a fea-server that holds
 // the demo model, and checks what it draws: the triangles and lines of each
-// layer, a named view, and the force diagram as load case and component
-// change. Saves screenshots beside the test's build files.
+// layer, a named view, the force diagram and its labels as load case and
+// component change, and that the newest choice wins over a slow reply of an
+// older one. Saves screenshots beside the test's build files.
 //
 //   node viewer_page_test.mjs --bin BUILD/bin --out DIR
 //
 // Exits 0 on success, 1 on a failure, 77 (skipped) when Chromium,
 // playwright-core or three.js is not installed on this machine.
 
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
+import { startServer } from './fea_server.mjs';
 
 const SKIP = 77;
 const CHROMIUM = '/usr/bin/chromium';
@@ -55,22 +57,10 @@ function cleanUp() {
   rmSync(work, { recursive: true, force: true });
 }
 
-// Starts the server on a free loopback port; resolves to its URL.
-function startServer() {
-  server = spawn(join(bin, 'fea-server'), ['--port', '0', '--projects', join(work, 'projects')], {
-    env: { ...process.env, FEA_SERVER_TOKEN: TOKEN },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  server.stderr.on('data', () => {});
-  return new Promise((resolve, reject) => {
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(seen);
-      if (match) resolve(match[1]);
-    });
-    server.on('exit', (code) => reject(new Error(`fea-server exited with ${code}: ${seen}`)));
-  });
+async function startTestServer() {
+  const started = await startServer(bin, join(work, 'projects'), { env: { FEA_SERVER_TOKEN: TOKEN } });
+  server = started.process;
+  return started.url;
 }
 
 // Solves the demo with CalculiX: load cases 3 (self-weight) and 4 (live load).
@@ -80,8 +70,8 @@ function solveDemo(url) {
   assert.equal(run.status, 0, `fea-solve failed:\n${run.stdout}\n${run.stderr}`);
 }
 
-function buildDemo(url) {
-  const run = spawnSync(join(bin, 'feactl'), ['--server', url, '--token', TOKEN, 'demo', 'demo.db'],
+function buildDemo(url, file) {
+  const run = spawnSync(join(bin, 'feactl'), ['--server', url, '--token', TOKEN, 'demo', file],
     { encoding: 'utf8', timeout: 60_000 });
   assert.equal(run.status, 0, `feactl demo failed:\n${run.stdout}\n${run.stderr}`);
 }
@@ -97,7 +87,29 @@ async function launch() {
 }
 
 const stats = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.feaViewer.stats)));
-const labelTexts = (page) => page.$$eval('#labels .label', (nodes) => nodes.map((n) => n.textContent).sort());
+const labelTexts = (page) => page.$$eval('#labels .label',
+  (nodes) => nodes.filter((n) => n.style.display !== 'none').map((n) => n.textContent).sort());
+
+// Holds back the replies of calls whose body matches until `release()`.
+async function holdReplies(page, urlPattern, bodyPattern) {
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  await page.route(urlPattern, async (route) => {
+    if (!bodyPattern.test(route.request().postData() ?? '')) return route.continue();
+    await released;
+    // The page may have aborted the call meanwhile.
+    await route.continue().catch(() => {});
+  });
+  return () => { release(); return page.unroute(urlPattern); };
+}
+
+// Screen pixels of a model point in the current camera.
+const onScreen = (page, point) => page.evaluate((p) => {
+  const { camera, canvas } = window.feaViewer.scene;
+  const v = camera.position.clone().set(...p).project(camera);
+  const box = canvas.getBoundingClientRect();
+  return [box.left + (v.x + 1) / 2 * box.width, box.top + (1 - v.y) / 2 * box.height];
+}, point);
 
 async function diagramAfter(page, change, expected) {
   await change();
@@ -109,8 +121,9 @@ async function diagramAfter(page, change, expected) {
 }
 
 async function main() {
-  const url = await startServer();
-  buildDemo(url);
+  const url = await startTestServer();
+  buildDemo(url, 'demo.db');
+  buildDemo(url, 'other.db');
   browser = await launch();
   const page = await browser.newPage();
   const problems = [];
@@ -128,36 +141,83 @@ async function main() {
   // The demo: a 3 x 3 slab of quads without its middle one, an edge beam of a
   // rectangular section, four supported corner points.
   const drawn = await stats(page);
+  const demoId = drawn.project;
   assert.deepEqual(drawn.areas, { triangles: 16, wireEdges: 32, outlineSegments: 16, outlineLoops: 2 });
-  assert.deepEqual(drawn.beams, { triangles: 6 });
+  // The edge beam is a closed box: four sides and two ends.
+  assert.deepEqual(drawn.beams, { triangles: 12 });
   assert.deepEqual(drawn.points, { points: 4, supports: 4 });
   assert.equal(await page.evaluate(() => sessionStorage.getItem('fea-server-token')), TOKEN);
 
+  // The list names the files relative to the projects folder, the full path
+  // on hover.
+  const options = await page.$$eval('#project option', (list) => list.map((o) => [o.textContent, o.title]));
+  assert.deepEqual(options.map(([name]) => name), ['demo.db', 'other.db']);
+  assert.ok(options.every(([name, path]) => path.endsWith(`/${name}`) && path.length > name.length), JSON.stringify(options));
+
   // Shear force of the dead load: from 15 to -15 along the beam, six
-  // stations in three elements.
-  assert.deepEqual(drawn.diagram, { loadcase: 1, component: 'Vz', diagrams: 1, triangles: 10, lines: 7, labels: 2, largest: 15 });
+  // stations in three elements; the two extremes are labelled.
+  assert.deepEqual(drawn.diagram,
+    { project: demoId, loadcase: 1, component: 'Vz', diagrams: 1, triangles: 10, lines: 7, labels: 2, largest: 15 });
   assert.deepEqual(await labelTexts(page), ['-15', '15']);
   await page.screenshot({ path: join(out, 'viewer-demo.png') });
 
+  // Hovering the beam tells its values.
+  const [x, y] = await onScreen(page, [1.5, 0, 0]);
+  await page.mouse.move(x, y);
+  await page.waitForSelector('#hover:not([hidden])', { timeout: 5_000 });
+  assert.match(await page.textContent('#hover'), /^Line 1: Vz \[kN\]\nstart 15, end -15\n/);
+  await page.mouse.move(5, 5);
+
+  // Labels have a switch of their own.
+  await page.uncheck('input[data-layer=labels]');
+  assert.deepEqual(await labelTexts(page), []);
+  await page.check('input[data-layer=labels]');
+  assert.deepEqual(await labelTexts(page), ['-15', '15']);
+
+  // Load case 2 and at once 1: the slow reply for 2 must not draw 2.
+  const releaseLive = await holdReplies(page, '**/get_objects_results', /lc = 2/);
+  await page.selectOption('#loadcase', '2');
+  await page.selectOption('#loadcase', '1');
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await releaseLive();
+  await page.waitForTimeout(500);
+  assert.equal((await stats(page)).diagram.loadcase, 1);
+  assert.equal(await page.inputValue('#loadcase'), '1');
+  assert.deepEqual(await labelTexts(page), ['-15', '15']);
+
+  // The dead load's bending moment: 0 at the ends, 10 inside; only the
+  // largest is worth a label.
   const moment = await diagramAfter(page, () => page.selectOption('#component', 'My'), { loadcase: 1, component: 'My' });
   assert.ok(Math.abs(moment.largest - 10) < 1e-9, `largest My ${moment.largest}`);
-  assert.deepEqual(await labelTexts(page), ['0', '10']);
+  assert.deepEqual(await labelTexts(page), ['10']);
   const live = await diagramAfter(page, () => page.selectOption('#loadcase', '2'), { loadcase: 2, component: 'My' });
   assert.ok(Math.abs(live.largest - 6) < 1e-9, `largest My ${live.largest}`);
-  assert.deepEqual(await labelTexts(page), ['0', '6']);
+  assert.deepEqual(await labelTexts(page), ['6']);
 
-  // The stored view puts the eye where it was saved.
+  // The stored view puts the eye where it was saved; moving the camera
+  // leaves it, so that choosing it again goes back.
   await page.selectOption('#view', { label: 'overview' });
-  const eye = await page.evaluate(() => window.feaViewer.scene.camera.position.toArray());
-  assert.deepEqual(eye.map((v) => Math.round(v * 1000) / 1000), [8, -6, 5]);
+  const eye = () => page.evaluate(() => window.feaViewer.scene.camera.position.toArray().map((v) => Math.round(v * 1000) / 1000));
+  assert.deepEqual(await eye(), [8, -6, 5]);
   await page.screenshot({ path: join(out, 'viewer-demo-moments.png') });
+  const canvas = await page.$('#canvas');
+  const box = await canvas.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 + 120, box.y + box.height / 2 + 40, { steps: 4 });
+  await page.mouse.up();
+  assert.equal(await page.inputValue('#view'), '');
+  assert.notDeepEqual(await eye(), [8, -6, 5]);
+  await page.selectOption('#view', { label: 'overview' });
+  assert.deepEqual(await eye(), [8, -6, 5]);
 
   await page.uncheck('input[data-layer=areas]');
   assert.equal(await page.evaluate(() => window.feaViewer.layers.areas.visible), false);
   await page.check('input[data-layer=areas]');
 
   // The solver's results: its forces in the diagram, the deformed shape of
-  // every beam and quad edge (3 beams, 8 quads of 4 edges).
+  // every element edge once (the 24 edges of the 8 quads, which the 3 beams
+  // run along).
   solveDemo(url);
   await page.selectOption('#project', { index: 0 });
   await page.dispatchEvent('#project', 'change');
@@ -166,12 +226,31 @@ async function main() {
   assert.equal(solved.diagrams, 1);
   const deformed = (await stats(page)).deformed;
   assert.equal(deformed.loadcase, 4);
-  assert.equal(deformed.segments, 3 + 8 * 4);
+  assert.equal(deformed.segments, 24);
   assert.ok(deformed.largest > 0 && deformed.scale > 0, `deformed ${JSON.stringify(deformed)}`);
   await page.selectOption('#view', { label: 'overview' });
   await page.screenshot({ path: join(out, 'viewer-demo-solved.png') });
   await page.uncheck('input[data-layer=deformed]');
   assert.equal(await page.evaluate(() => window.feaViewer.layers.deformed.visible), false);
+
+  // A slow project and at once another: the scene holds only the second,
+  // and what waits for a model says so meanwhile.
+  const otherId = options.length && await page.$eval('#project', (box) => box.options[1].value);
+  const releaseDemo = await holdReplies(page, `**/rpc/${encodeURIComponent(demoId)}/**`, /./);
+  await page.selectOption('#project', demoId);
+  await page.waitForFunction(() => document.body.dataset.state === 'loading');
+  assert.equal(await page.getAttribute('#loadcase', 'title'), 'Waiting for the model to load');
+  assert.ok(await page.isDisabled('#loadcase'));
+  assert.match(await page.textContent('#status'), /^Reading the model/);
+  await page.selectOption('#project', otherId);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await releaseDemo();
+  await page.waitForTimeout(1_000);
+  const settled = await stats(page);
+  assert.deepEqual([settled.project, settled.diagram.project, settled.deformed?.project ?? otherId],
+    [otherId, otherId, otherId]);
+  assert.equal(await page.evaluate(() => window.feaViewer.project), otherId);
+  assert.ok(!(await page.isDisabled('#loadcase')));
   assert.deepEqual(problems, []);
 }
 

@@ -43,11 +43,27 @@ void join_rings(const Outline& from, const Outline& to, std::vector<geometry::Po
     // Each pair of triangles goes in as one block: sizing the list first
     // wrote every vertex twice, once as zero, and appending one by one paid
     // a call and a capacity test per vertex.
-    for (std::size_t k = 0; k + 1 < from.size(); ++k) {
+    for (std::size_t k = 0; k < from.size(); ++k) {
+        const std::size_t next = k + 1 < from.size() ? k + 1 : 0;
         const geometry::Point3d a = vertex(from[k]), b = vertex(to[k]);
-        const geometry::Point3d c = vertex(to[k + 1]), d = vertex(from[k + 1]);
+        const geometry::Point3d c = vertex(to[next]), d = vertex(from[next]);
         const geometry::Point3d band[] = {a, b, c, c, d, a};
         vertices.insert(vertices.end(), std::begin(band), std::end(band));
+    }
+}
+
+// Where the outline turns counter-clockwise about the member axis, the side
+// triangles P[k], Q[k], Q[k + 1] face into the solid, and so do a cap
+// triangle in the outline's turn at the start and a reversed one at the end;
+// where it turns clockwise, all of them face out. Either way the surface is
+// oriented one way throughout, as a closed solid must be.
+void cap_ring(const Outline& ring, const std::vector<std::uint32_t>& cap, MemberEnd end,
+              std::vector<geometry::Point3d>& vertices) {
+    const bool reversed = end == MemberEnd::end;
+    for (std::size_t t = 0; t + 2 < cap.size(); t += 3) {
+        const geometry::Point3d triangle[] = {vertex(ring[cap[t]]), vertex(ring[cap[reversed ? t + 2 : t + 1]]),
+                                              vertex(ring[cap[reversed ? t + 1 : t + 2]])};
+        vertices.insert(vertices.end(), std::begin(triangle), std::end(triangle));
     }
 }
 

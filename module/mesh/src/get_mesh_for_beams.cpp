@@ -33,9 +33,9 @@ struct SweepBuffers {
     std::vector<Outline> rings;
 };
 
-// Sweeps `outline` along one curve record of a structural line, or says in
-// the log why that record is left out.
-void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const Outline& outline,
+// Sweeps the section along one curve record of a structural line, or says
+// in the log why that record is left out.
+void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const SectionShape& section,
                    SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
     std::unique_ptr<qor::geo::Line3d> axis;
     if (curve.line) axis = qor::geo::Line3d::create(geo_point(curve.from), geo_point(curve.to), line_tolerance);
@@ -70,34 +70,39 @@ void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const 
             frame = section_frame(points[i], tangent);
             framed_tangent = tangent;
         }
-        place_ring(outline, frame, rings[i]);
+        place_ring(section.outline, frame, rings[i]);
     }
 
-    // Rings pair up as the two ends of one band; an odd last ring has no
-    // partner and stays undrawn.
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) join_rings(rings[i], rings[i + 1], vertices);
+    // Rings pair up as the two ends of one band, each band a closed solid of
+    // its own; an odd last ring has no partner and stays undrawn.
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+        join_rings(rings[i], rings[i + 1], vertices);
+        cap_ring(rings[i], section.cap, MemberEnd::start, vertices);
+        cap_ring(rings[i + 1], section.cap, MemberEnd::end, vertices);
+    }
 }
 
 std::span<const AxisCurve> curves_of(const BeamRows& beams, const BeamRow& row) {
     return std::span(beams.curves).subspan(row.first_curve, row.curve_count);
 }
 
-// The section outline of each row's member, looked up once for both passes
-// over the rows; null where the row has no member or no positive profile,
-// or where the table lacks the profile.
-std::vector<const Outline*> member_sections(const BeamRows& beams, const std::map<std::int32_t, Outline>& sections) {
-    std::vector<const Outline*> outlines(beams.rows.size(), nullptr);
+// The section of each row's member, looked up once for both passes over the
+// rows; null where the row has no member or no positive profile, or where
+// the table lacks the profile.
+std::vector<const SectionShape*> member_sections(const BeamRows& beams,
+                                                 const std::map<std::int32_t, SectionShape>& sections) {
+    std::vector<const SectionShape*> shapes(beams.rows.size(), nullptr);
     for (std::size_t i = 0; i < beams.rows.size(); ++i) {
         const BeamRow& row = beams.rows[i];
         if (!row.member || row.profile <= 0) continue;
         const auto section = sections.find(row.profile);
-        if (section != sections.end()) outlines[i] = &section->second;
+        if (section != sections.end()) shapes[i] = &section->second;
     }
-    return outlines;
+    return shapes;
 }
 
-void extrude_line(const ProjectContext& project, const BeamRows& beams, const BeamRow& row, const Outline* outline,
-                  SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
+void extrude_line(const ProjectContext& project, const BeamRows& beams, const BeamRow& row,
+                  const SectionShape* section, SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
     for (const AxisCurve& curve : curves_of(beams, row)) {
         if (!row.member) {
             QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN without member";
@@ -107,26 +112,27 @@ void extrude_line(const ProjectContext& project, const BeamRows& beams, const Be
             QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN without CS";
             continue;
         }
-        if (outline == nullptr) throw std::out_of_range("invalid map<K, T> key");
-        if (outline->size() < 3) {
+        if (section == nullptr) throw std::out_of_range("invalid map<K, T> key");
+        if (section->outline.size() < 3) {
             QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN with invalid CS polygon";
             continue;
         }
-        extrude_curve(project, curve, *outline, buffers, vertices);
+        extrude_curve(project, curve, *section, buffers, vertices);
     }
 }
 
 // How many vertices the sweep appends at most: every straight curve of a
-// member with a usable section makes one band. Reserving them up front
-// spares the reply's vertex list the copies and fresh pages of growing step
-// by step, which for large models cost as much as the sweep itself.
-std::size_t most_vertices(const BeamRows& beams, const std::vector<const Outline*>& outlines) {
+// member with a usable section makes one band with its two caps. Reserving
+// them up front spares the reply's vertex list the copies and fresh pages of
+// growing step by step, which for large models cost as much as the sweep
+// itself.
+std::size_t most_vertices(const BeamRows& beams, const std::vector<const SectionShape*>& sections) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < beams.rows.size(); ++i) {
-        const Outline* outline = outlines[i];
-        if (outline == nullptr || outline->size() < 3) continue;
+        const SectionShape* section = sections[i];
+        if (section == nullptr || section->outline.size() < 3) continue;
         for (const AxisCurve& curve : curves_of(beams, beams.rows[i]))
-            if (curve.line) count += 6 * (outline->size() - 1);
+            if (curve.line) count += 6 * section->outline.size() + 2 * section->cap.size();
     }
     return count;
 }
@@ -138,7 +144,7 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     if (request.mesh_type != triangle_mesh_type) throw std::runtime_error("mesh_type not supported");
 
     QOR_LOG(qor::log::info) << project.instance_id << ": get_mesh_for_beams: load sections";
-    const std::map<std::int32_t, Outline> sections = load_section_table(project.session);
+    const std::map<std::int32_t, SectionShape> sections = load_section_table(project.session);
     QOR_LOG(qor::log::info) << project.instance_id << ": sections # " << sections.size();
 
     QOR_LOG(qor::log::info) << project.instance_id << ": load structural lines";
@@ -147,16 +153,16 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     const BeamRows beams = load_beam_rows(project);
     QOR_LOG(qor::log::info) << project.instance_id << ": entities # " << beams.rows.size();
 
-    const std::vector<const Outline*> outlines = member_sections(beams, sections);
+    const std::vector<const SectionShape*> shapes = member_sections(beams, sections);
     std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
-    reserve_output(vertices, most_vertices(beams, outlines));
+    reserve_output(vertices, most_vertices(beams, shapes));
     SweepBuffers buffers;
     for (std::size_t i = 0; i < beams.rows.size(); ++i) {
         if (!beams.rows[i].sln) {
             QOR_LOG(qor::log::info) << project.instance_id << ": skip non-SLN";
             continue;
         }
-        extrude_line(project, beams, beams.rows[i], outlines[i], buffers, vertices);
+        extrude_line(project, beams, beams.rows[i], shapes[i], buffers, vertices);
     }
     QOR_LOG(qor::log::info) << project.instance_id << ": created mesh with " << vertices.size() << " vertices.";
 }

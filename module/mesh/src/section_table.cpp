@@ -7,14 +7,15 @@
 #include <bond/ext/bytes.h>
 
 #include "model_fea_types.h"
+#include "tessarin/model/fea/mesh/section_cap.h"
 
 namespace tessarin::model::fea {
 
-std::map<std::int32_t, Outline> load_section_table(Poco::Data::Session& session) {
+std::map<std::int32_t, SectionShape> load_section_table(Poco::Data::Session& session) {
     using Poco::Data::Keywords::into;
     using Poco::Data::Keywords::range;
 
-    std::map<std::int32_t, Outline> sections;
+    std::map<std::int32_t, SectionShape> sections;
     std::int32_t number = 0;
     Poco::Data::BLOB raw;
     Poco::Data::Statement select(session);
@@ -28,7 +29,9 @@ std::map<std::int32_t, Outline> load_section_table(Poco::Data::Session& session)
         outline.reserve(record.boundary.points.size());
         for (const geometry::Point3d& point : record.boundary.points)
             outline.emplace_back(point.x, point.y, point.z);
-        sections.emplace(number, clean_section_outline(outline));
+        SectionShape shape{clean_section_outline(outline), {}};
+        shape.cap = cap_triangles(shape.outline);
+        sections.emplace(number, std::move(shape));
     }
     return sections;
 }

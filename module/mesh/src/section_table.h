@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include <Poco/Data/Session.h>
 
@@ -9,10 +10,17 @@
 
 namespace tessarin::model::fea {
 
-// Section number -> cleaned outline, for every row of cross_section. Rows are
-// fetched and decoded one at a time, so only one record is held at once; of
-// several rows with one number the first wins. A row that still holds the
-// extended properties of a new section decodes to an empty outline.
-std::map<std::int32_t, Outline> load_section_table(Poco::Data::Session& session);
+// A section as the sweep uses it: the cleaned outline and the triangles that
+// close a member's ends (cap_triangles), worked out once per section.
+struct SectionShape {
+    Outline outline;
+    std::vector<std::uint32_t> cap;
+};
+
+// Section number -> shape, for every row of cross_section. Rows are fetched
+// and decoded one at a time, so only one record is held at once; of several
+// rows with one number the first wins. A row that still holds the extended
+// properties of a new section decodes to an empty outline.
+std::map<std::int32_t, SectionShape> load_section_table(Poco::Data::Session& session);
 
 }  // namespace tessarin::model::fea

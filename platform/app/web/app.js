@@ -1,43 +1,54 @@
 // The viewer page: pick or open a project, draw its areas, lines and
 // points, and the force diagram of one component and the deformed shape in
-// one load case.
+// one load case. The newest choice of project, load case or component wins:
+// what was loading for an older one is aborted and never reaches the scene.
 
 import { BT } from './compact_binary.js';
 import { MANAGER_ID, RpcClient } from './rpc.js';
 import { readMeshQueryResponse } from './mesh_message.js';
+import { readTableColumns, tableQueryFields } from './table_message.js';
 import { buildAreaLayer } from './area_layer.js';
 import { buildBeamLayer } from './beam_layer.js';
 import { buildPointLayer } from './point_layer.js';
-import { buildForceDiagrams } from './force_diagrams.js';
+import { buildForceDiagrams, prepareResults } from './force_diagrams.js';
 import { buildDeformedLayer } from './deformed_layer.js';
 import { LabelLayer } from './labels.js';
+import { LineHover } from './line_hover.js';
+import { LinePath } from './line_geometry.js';
+import { typicalMemberLength } from './member_scale.js';
+import { shortProjectNames } from './project_names.js';
+import { Latest, isSuperseded } from './latest.js';
+import { setModelControls, setStatus, Transfer } from './status.js';
 import { SceneView } from './scene_view.js';
 
 const TRIANGLE_MESH = 2;
+// Support symbols' height as a share of a typical member's length.
+const SUPPORT_SHARE = 0.12;
 const $ = (id) => document.getElementById(id);
 
 const labels = new LabelLayer($('labels'));
 const view = new SceneView($('canvas'), labels);
 const rpc = new RpcClient(askToken);
+const hover = new LineHover($('canvas'), $('hover'), view);
+const projectRun = new Latest();
+const diagramRun = new Latest();
 
 // What is drawn now; also read by the page's browser test.
 const viewer = {
   project: null,
-  layers: {},            // name -> three.js object
-  lines: new Map(),      // guid -> StructuralLine
-  results: new Map(),    // load case id -> EntityForcesResult list
-  displacements: new Map(), // load case id -> Map node -> [ux, uy, uz]
-  mesh: { nodes: new Map(), edges: [] }, // finite-element nodes and element edges
+  layers: {},                // name -> three.js object
+  lines: new Map(),          // guid -> { path: LinePath, number }
+  memberLength: 1,           // typical member length, the scale of symbols and diagrams
+  results: new Map(),        // load case id -> prepared results (force_diagrams.js)
+  displacements: new Map(),  // load case id -> { numbers: Map node -> index, displacements }
+  mesh: null,                // { numbers: Map node -> index, positions, edges }: nodes and element edges
+  deformed: null,            // { loadcase, layer } drawn now
+  hoverData: null,           // the diagram that hovering a line reads
+  summary: '',
   scene: view,
   stats: {},
 };
 window.feaViewer = viewer;
-viewer.scene = view;
-
-function setStatus(text, state = document.body.dataset.state) {
-  $('status').textContent = text;
-  document.body.dataset.state = state;
-}
 
 function askToken(wrongBefore) {
   const dialog = $('token-dialog');
@@ -52,11 +63,19 @@ function askToken(wrongBefore) {
   });
 }
 
-async function meshOf(operation, objectId) {
+const report = (text) => setStatus(text);
+
+async function meshOf(operation, objectId, run, onProgress) {
   const fields = [];
   if (objectId) fields.push([0, BT.STRING, objectId]);
   fields.push([1, BT.INT32, TRIANGLE_MESH]);
-  return readMeshQueryResponse(await rpc.callCompact(viewer.project, operation, fields));
+  return readMeshQueryResponse(await rpc.callCompact(viewer.project, operation, fields, { signal: run.signal, onProgress }));
+}
+
+// Rows of the table query as one number array per column (NaN where empty).
+async function tableColumns(sql, run, onProgress) {
+  const reader = await rpc.callCompact(viewer.project, 'query_table', tableQueryFields(sql), { signal: run.signal, onProgress });
+  return readTableColumns(reader);
 }
 
 function replaceLayer(name, object) {
@@ -75,11 +94,17 @@ function layerChecked(name) {
   return document.querySelector(`input[data-layer="${name}"]`)?.checked ?? true;
 }
 
+function scaleFactor(id) {
+  return Math.max(0, Number.parseFloat($(id).value) || 0);
+}
+
 async function listProjects(select) {
   const { projects = [] } = await rpc.callJson(MANAGER_ID, 'list_');
+  const names = shortProjectNames(projects.map((p) => p.filename));
   const box = $('project');
-  box.replaceChildren(...projects.map((p) => new Option(p.filename, p.instance_id)));
+  box.replaceChildren(...projects.map((p, i) => Object.assign(new Option(names[i], p.instance_id), { title: p.filename })));
   if (select) box.value = select;
+  box.title = box.selectedOptions[0]?.title ?? '';
   return projects;
 }
 
@@ -89,53 +114,96 @@ async function openProject(name) {
   await loadProject(id);
 }
 
-// Rows of the table query as arrays of numbers (an empty cell is null).
-async function tableRows(sql) {
-  const reply = await rpc.callJson(viewer.project, 'query_table',
-    { kind: 'sql:raw', parameters: ['query', { value_string: [sql] }] });
-  // Simple JSON writes an absent value as an empty list.
-  return (reply.rows ?? []).map((row) => row.map((c) => [...(c.value_double ?? []), ...(c.value_int32 ?? [])][0] ?? null));
-}
-
-async function loadElements() {
+// The finite-element nodes and the edges of the beams and quads, for the
+// deformed shape.
+async function loadElements(run) {
+  const transfer = new Transfer('Reading the finite elements', report);
   const [nodes, beams, quads] = await Promise.all([
-    tableRows('SELECT number, x, y, z FROM node'),
-    tableRows('SELECT node0, node1 FROM beam'),
-    tableRows('SELECT node0, node1, node2, node3 FROM quad'),
+    tableColumns('SELECT number, x, y, z FROM node', run, transfer.track()),
+    tableColumns('SELECT node0, node1 FROM beam', run, transfer.track()),
+    tableColumns('SELECT node0, node1, node2, node3 FROM quad', run, transfer.track()),
   ]);
-  const edges = beams.map(([a, b]) => [a, b]);
-  for (const q of quads) for (let k = 0; k < 4; ++k) edges.push([q[k], q[(k + 1) % 4]]);
-  viewer.mesh = { nodes: new Map(nodes.map(([n, x, y, z]) => [n, [x, y, z]])), edges };
+  run.check();
+  const numbers = new Map();
+  const positions = new Float64Array(3 * nodes.rowCount);
+  for (let i = 0; i < nodes.rowCount; ++i) {
+    numbers.set(nodes.columns[0][i], i);
+    for (let k = 0; k < 3; ++k) positions[3 * i + k] = nodes.columns[k + 1][i] || 0;
+  }
+  // Each edge once: neighbouring quads share theirs, and beams run along
+  // quad edges; drawn twice they cost the rasterizer twice.
+  const edges = [];
+  const seen = new Set();
+  const addEdge = (a, b) => {
+    const i = numbers.get(a);
+    const j = numbers.get(b);
+    if (i === undefined || j === undefined) return;
+    const key = Math.min(i, j) * nodes.rowCount + Math.max(i, j);
+    if (seen.has(key)) return;
+    seen.add(key);
+    edges.push(i, j);
+  };
+  for (let r = 0; r < beams.rowCount; ++r) addEdge(beams.columns[0][r], beams.columns[1][r]);
+  for (let r = 0; r < quads.rowCount; ++r)
+    for (let k = 0; k < 4; ++k) addEdge(quads.columns[k][r], quads.columns[(k + 1) % 4][r]);
+  viewer.mesh = { numbers, positions, edges: Int32Array.from(edges) };
 }
 
-async function displacementsOf(loadcase) {
+async function displacementsOf(loadcase, run, onProgress) {
   if (!viewer.displacements.has(loadcase)) {
-    const rows = await tableRows(`SELECT element, ux, uy, uz FROM node_result WHERE lc = ${loadcase}`);
-    viewer.displacements.set(loadcase, new Map(rows.map(([n, ...u]) => [n, u])));
+    const rows = await tableColumns(`SELECT element, ux, uy, uz FROM node_result WHERE lc = ${loadcase}`, run, onProgress);
+    run.check();
+    const numbers = new Map();
+    const displacements = new Float64Array(3 * rows.rowCount);
+    for (let i = 0; i < rows.rowCount; ++i) {
+      numbers.set(rows.columns[0][i], i);
+      for (let k = 0; k < 3; ++k) displacements[3 * i + k] = rows.columns[k + 1][i] || 0;
+    }
+    viewer.displacements.set(loadcase, { numbers, displacements });
   }
   return viewer.displacements.get(loadcase);
 }
 
+async function resultsOf(loadcase, run, onProgress) {
+  if (!viewer.results.has(loadcase)) {
+    // The clause is built from a number only: the operation pastes it into
+    // its SQL as it stands.
+    const clause = `WHERE beam_result.lc = ${loadcase}`;
+    const reply = await rpc.callJson(viewer.project, 'get_objects_results', { where_clause: clause },
+      { signal: run.signal, onProgress });
+    run.check();
+    viewer.results.set(loadcase, prepareResults(reply.entities_forces_result ?? [], viewer.lines));
+  }
+  return viewer.results.get(loadcase);
+}
+
 async function loadProject(id) {
-  viewer.project = id;
+  const run = projectRun.start();
+  diagramRun.cancel();
+  Object.assign(viewer, { project: id, mesh: null, deformed: null, lines: new Map() });
   viewer.results.clear();
   viewer.displacements.clear();
-  setStatus('Loading the model…', 'loading');
+  setModelControls(false);
+  setStatus('Reading the model…', 'loading');
+  const reading = new Transfer('Reading the model', report);
   const [{ entities = [] }, views, { loadcases = [] }] = await Promise.all([
-    rpc.callJson(id, 'get_objects', {}),
-    rpc.callJson(id, 'list_views', {}),
-    rpc.callJson(id, 'get_loadcases_ext', { id: 0 }),
+    rpc.callJson(id, 'get_objects', {}, { signal: run.signal, onProgress: reading.track() }),
+    rpc.callJson(id, 'list_views', {}, { signal: run.signal }),
+    rpc.callJson(id, 'get_loadcases_ext', { id: 0 }, { signal: run.signal }),
   ]);
+  run.check();
 
   const areaNumbers = entities.filter((e) => e.sar?.length).map((e) => e.no);
   const points = entities.filter((e) => e.spt?.length).map((e) => e.spt[0]);
-  viewer.lines = new Map(entities.filter((e) => e.sln?.length).map((e) => [e.guid, e.sln[0]]));
+  viewer.lines = new Map(entities.filter((e) => e.sln?.length)
+    .map((e) => [e.guid, { path: new LinePath(e.sln[0].geometry ?? []), number: e.no }]));
 
-  setStatus(`Loading ${areaNumbers.length} area meshes and the lines…`);
+  const meshes = new Transfer(`Reading ${areaNumbers.length} area meshes and the lines`, report);
   const [areaMeshes, beamMesh] = await Promise.all([
-    Promise.all(areaNumbers.map((no) => meshOf('get_mesh', String(no)))),
-    meshOf('get_mesh_for_beams'),
+    Promise.all(areaNumbers.map((no) => meshOf('get_mesh', String(no), run, meshes.track()))),
+    meshOf('get_mesh_for_beams', '', run, meshes.track()),
   ]);
+  run.check();
 
   const areas = buildAreaLayer(areaMeshes);
   areas.setWireframe(layerChecked('wireframe'));
@@ -145,17 +213,27 @@ async function loadProject(id) {
   replaceLayer('outlines', areas.outlines);
   replaceLayer('beams', beams.beams);
   view.setBounds([areas.areas, beams.beams], points.map((p) => p.position ?? {}));
-  const pointLayer = buildPointLayer(points, 0.04 * view.modelSize);
+  viewer.memberLength = typicalMemberLength([...viewer.lines.values()].map((l) => l.path), view.modelSize);
+  const pointLayer = buildPointLayer(points, SUPPORT_SHARE * viewer.memberLength);
   replaceLayer('points', pointLayer.points);
   replaceLayer('supports', pointLayer.supports);
-  viewer.stats = { areas: areas.stats, beams: beams.stats, points: pointLayer.stats, diagram: null };
-
-  await loadElements();
+  replaceLayer('diagrams', null);
+  replaceLayer('deformed', null);
+  labels.clear();
+  viewer.hoverData = null;
+  hover.set(null);
+  viewer.stats = {
+    project: id, areas: areas.stats, beams: beams.stats, points: pointLayer.stats, diagram: null, deformed: null,
+  };
+  viewer.summary = `${areaNumbers.length} areas, ${viewer.lines.size} lines, ${points.length} points.`;
   fillViews(views.items ?? []);
   fillLoadcases(loadcases);
   view.fit();
+
+  await loadElements(run);
+  run.check();
+  setModelControls(true);
   await drawDiagram();
-  setStatus(`${areaNumbers.length} areas, ${viewer.lines.size} lines, ${points.length} points.`, 'ready');
 }
 
 function fillViews(views) {
@@ -167,69 +245,98 @@ function fillViews(views) {
 function fillLoadcases(loadcases) {
   const box = $('loadcase');
   box.replaceChildren(...loadcases.map((lc) => new Option(`${lc.number}: ${lc.title}`, String(lc.id))));
-  box.disabled = loadcases.length === 0;
-}
-
-async function resultsOf(loadcase) {
-  if (!viewer.results.has(loadcase)) {
-    // The clause is built from a number only: the operation pastes it into
-    // its SQL as it stands.
-    const clause = `WHERE beam_result.lc = ${loadcase}`;
-    const reply = await rpc.callJson(viewer.project, 'get_objects_results', { where_clause: clause });
-    viewer.results.set(loadcase, reply.entities_forces_result ?? []);
-  }
-  return viewer.results.get(loadcase);
 }
 
 async function drawDiagram() {
+  const run = diagramRun.start();
   const loadcase = Number.parseInt($('loadcase').value, 10);
   const component = $('component').value;
   if (!Number.isSafeInteger(loadcase)) {
     replaceLayer('diagrams', null);
     replaceLayer('deformed', null);
     labels.clear();
+    viewer.hoverData = null;
+    hover.set(null);
     viewer.stats.diagram = null;
     $('diagram-info').textContent = 'No load cases in this project.';
     view.render();
+    setStatus(viewer.summary, 'ready');
     return;
   }
-  const results = await resultsOf(loadcase);
-  const diagram = buildForceDiagrams(results, viewer.lines, component, view.modelSize, labels);
+  const title = $('loadcase').selectedOptions[0]?.textContent ?? String(loadcase);
+  $('diagram-info').textContent = `Loading ${component} of load case ${title}…`;
+  setStatus(`Reading the results of load case ${title}…`, 'loading');
+  const transfer = new Transfer(`Reading the results of load case ${title}`, report);
+  const [prepared, moved] = await Promise.all([
+    resultsOf(loadcase, run, transfer.track()),
+    displacementsOf(loadcase, run, transfer.track()),
+  ]);
+  run.check();
+  drawForces(prepared, loadcase, component);
+  drawDeformed(moved, loadcase);
+  view.render();
+  setStatus(viewer.summary, 'ready');
+}
+
+function drawForces(prepared, loadcase, component) {
+  const diagram = buildForceDiagrams(prepared, component, viewer.memberLength, scaleFactor('diagram-scale'));
   replaceLayer('diagrams', diagram.group);
-  labels.setVisible(layerChecked('diagrams'));
-  viewer.stats.diagram = { loadcase, component, ...diagram.stats };
+  labels.set(diagram.labels);
+  labels.setVisible(layerChecked('diagrams') && layerChecked('labels'));
+  viewer.hoverData = { prepared, values: diagram.values, component };
+  hover.set(layerChecked('diagrams') ? viewer.hoverData : null);
+  viewer.stats.diagram = { project: viewer.project, loadcase, component, ...diagram.stats };
   $('diagram-info').textContent = diagram.stats.diagrams
     ? `${component} on ${diagram.stats.diagrams} line(s), largest |${component}| = ${+diagram.stats.largest.toPrecision(4)}`
     : 'No line has results in this load case.';
-  await drawDeformed(loadcase);
 }
 
-async function drawDeformed(loadcase) {
-  const factor = Math.max(0, Number.parseFloat($('deformed-scale').value) || 0);
-  const moved = await displacementsOf(loadcase);
-  const deformed = buildDeformedLayer(viewer.mesh.nodes, moved, viewer.mesh.edges, view.modelSize, factor);
-  replaceLayer('deformed', deformed.lines);
-  viewer.stats.deformed = { loadcase, ...deformed.stats };
-  $('deformed-info').textContent = deformed.stats.segments
-    ? `Deformed ×${+deformed.stats.scale.toPrecision(3)}, largest displacement ${+deformed.stats.largest.toPrecision(3)}`
+// A new load case builds the layer; a new scale only tells it the factor.
+function drawDeformed(moved, loadcase) {
+  if (!viewer.mesh) return;
+  if (viewer.deformed?.loadcase !== loadcase) {
+    const layer = buildDeformedLayer(viewer.mesh, moved, viewer.memberLength, scaleFactor('deformed-scale'));
+    replaceLayer('deformed', layer.lines);
+    viewer.deformed = { loadcase, layer };
+  }
+  const { stats } = viewer.deformed.layer;
+  viewer.stats.deformed = { project: viewer.project, loadcase, ...stats };
+  $('deformed-info').textContent = stats.segments
+    ? `Deformed ×${+stats.scale.toPrecision(3)}, largest displacement ${+stats.largest.toPrecision(3)}`
     : 'No node displacements in this load case.';
+}
+
+function rescaleDiagram() {
+  const loadcase = viewer.stats.diagram?.loadcase;
+  if (!viewer.results.has(loadcase)) return;
+  drawForces(viewer.results.get(loadcase), loadcase, viewer.stats.diagram.component);
   view.render();
 }
 
-// Runs one user action; a failure is shown, not thrown into the console.
+function rescaleDeformed() {
+  if (!viewer.deformed) return;
+  viewer.deformed.layer.setFactor(scaleFactor('deformed-scale'));
+  drawDeformed(null, viewer.deformed.loadcase);
+  view.render();
+}
+
+// Runs one user action; a failure is shown, not thrown into the console, and
+// a run that a newer choice replaced ends quietly.
 function action(run) {
   return async (event) => {
     event?.preventDefault?.();
     try {
       await run(event);
-      if (document.body.dataset.state === 'error') setStatus('', 'ready');
     } catch (error) {
-      setStatus(`Error: ${error.message}`, 'error');
+      if (!isSuperseded(error)) setStatus(`Error: ${error.message}`, 'error');
     }
   };
 }
 
-$('project').addEventListener('change', action(() => loadProject($('project').value)));
+$('project').addEventListener('change', action(() => {
+  $('project').title = $('project').selectedOptions[0]?.title ?? '';
+  return loadProject($('project').value);
+}));
 $('open-form').addEventListener('submit', action(() => {
   const name = $('open-name').value.trim();
   if (name) return openProject(name);
@@ -239,20 +346,28 @@ $('view').addEventListener('change', () => {
   const chosen = viewer.views?.[Number($('view').value)];
   if (chosen) view.showView(chosen.camera ?? {});
 });
+// A stored view stays chosen only while the camera is where it put it, so
+// that choosing it again goes back there.
+view.onUserMove = () => { $('view').value = ''; };
 $('loadcase').addEventListener('change', action(drawDiagram));
 $('component').addEventListener('change', action(drawDiagram));
-$('deformed-scale').addEventListener('change', action(drawDiagram));
+$('diagram-scale').addEventListener('input', rescaleDiagram);
+$('deformed-scale').addEventListener('input', rescaleDeformed);
 for (const box of document.querySelectorAll('input[data-layer]')) {
   box.addEventListener('change', () => {
     const name = box.dataset.layer;
     if (name === 'wireframe') viewer.setWireframe?.(box.checked);
     else if (viewer.layers[name]) viewer.layers[name].visible = box.checked;
-    if (name === 'diagrams') labels.setVisible(box.checked);
+    if (name === 'diagrams' || name === 'labels') {
+      labels.setVisible(layerChecked('diagrams') && layerChecked('labels'));
+      hover.set(layerChecked('diagrams') ? viewer.hoverData : null);
+    }
     view.render();
   });
 }
 
 action(async () => {
+  setModelControls(false);
   setStatus('Looking for open projects…', 'loading');
   const projects = await listProjects();
   if (projects.length === 0) {

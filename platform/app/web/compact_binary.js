@@ -154,23 +154,41 @@ function minimumSize(type) {
   return 1;
 }
 
-// Writes a marshalled version 1 payload of one flat struct. `fields` are
+// Writes a marshalled version 1 payload of one struct. `fields` are
 // [id, type, value] in ascending id order, already without the fields that
-// hold their defaults; only the types the page's requests use are known.
+// hold their defaults. Values by type: a number for INT32, a boolean for
+// BOOL, a string for STRING, fields like these for STRUCT, { elementType,
+// items } for LIST and { keyType, valueType, entries: [[key, value]] } for
+// MAP; only the types the page's requests use are known.
 export function marshalStruct(fields) {
   const out = [0x43, 0x42, 0x01, 0x00];
   const varint = (n) => {
     while (n >= 0x80) { out.push((n % 0x80) | 0x80); n = Math.floor(n / 0x80); }
     out.push(n);
   };
-  for (const [id, type, value] of fields) {
-    if (id > 5) throw new Error('Field ids above 5 are not written here');
-    out.push((id << 5) | type);
-    if (type === BT.INT32) varint(value >= 0 ? value * 2 : -value * 2 - 1);
-    else if (type === BT.BOOL) out.push(value ? 1 : 0);
-    else if (type === BT.STRING) { const bytes = new TextEncoder().encode(value); varint(bytes.length); out.push(...bytes); }
-    else throw new Error(`Writing type ${type} is not supported`);
-  }
-  out.push(BT.STOP);
+  const value = (type, v) => {
+    if (type === BT.INT32) varint(v >= 0 ? v * 2 : -v * 2 - 1);
+    else if (type === BT.BOOL) out.push(v ? 1 : 0);
+    else if (type === BT.STRING) { const bytes = new TextEncoder().encode(v); varint(bytes.length); out.push(...bytes); }
+    else if (type === BT.STRUCT) struct(v);
+    else if (type === BT.LIST) {
+      out.push(v.elementType);
+      varint(v.items.length);
+      for (const item of v.items) value(v.elementType, item);
+    } else if (type === BT.MAP) {
+      out.push(v.keyType, v.valueType);
+      varint(v.entries.length);
+      for (const [key, item] of v.entries) { value(v.keyType, key); value(v.valueType, item); }
+    } else throw new Error(`Writing type ${type} is not supported`);
+  };
+  const struct = (structFields) => {
+    for (const [id, type, v] of structFields) {
+      if (id > 5) throw new Error('Field ids above 5 are not written here');
+      out.push((id << 5) | type);
+      value(type, v);
+    }
+    out.push(BT.STOP);
+  };
+  struct(fields);
   return new Uint8Array(out);
 }

@@ -8,6 +8,7 @@ export const MANAGER_ID = 'tessarin.model.fea.ProjectManager_Service';
 const TOKEN_KEY = 'fea-server-token';
 const JSON_TYPE = 'application/json';
 const COMPACT_TYPE = 'application/x-bond-compact-binary';
+const utf8 = new TextDecoder();
 
 export class RpcError extends Error {
   constructor(status, type, message) {
@@ -24,25 +25,26 @@ export class RpcClient {
     this.tokenPrompt = null;  // calls refused at the same time share one question
   }
 
-  callJson(service, operation, request = {}) {
-    return this.post(service, operation, JSON_TYPE, JSON.stringify(request))
-      .then((response) => response.json());
+  // `options`: `signal` aborts the call; `onProgress(received, total)` hears
+  // of the reply's bytes as they arrive (`total` 0 when not known).
+  async callJson(service, operation, request = {}, options = {}) {
+    const response = await this.post(service, operation, JSON_TYPE, JSON.stringify(request), options);
+    return JSON.parse(utf8.decode(await bodyOf(response, options.onProgress)));
   }
 
   // `fields` as marshalStruct takes them; resolves to a reader of the reply.
-  callCompact(service, operation, fields) {
-    return this.post(service, operation, COMPACT_TYPE, marshalStruct(fields))
-      .then((response) => response.arrayBuffer())
-      .then((buffer) => CompactBinaryReader.unmarshal(buffer));
+  async callCompact(service, operation, fields, options = {}) {
+    const response = await this.post(service, operation, COMPACT_TYPE, marshalStruct(fields), options);
+    return CompactBinaryReader.unmarshal(await bodyOf(response, options.onProgress));
   }
 
-  async post(service, operation, contentType, body) {
+  async post(service, operation, contentType, body, { signal } = {}) {
     const url = `/rpc/${encodeURIComponent(service)}/${encodeURIComponent(operation)}`;
     for (let attempt = 0; ; ++attempt) {
       const headers = { 'Content-Type': contentType };
       const token = sessionStorage.getItem(TOKEN_KEY);
       if (token) headers.Authorization = `Bearer ${token}`;
-      const response = await fetch(url, { method: 'POST', headers, body });
+      const response = await fetch(url, { method: 'POST', headers, body, signal });
       if (response.ok) return response;
       const failure = await errorOf(response);
       // Two chances to type the token, then the call fails like any other.
@@ -65,6 +67,28 @@ export class RpcClient {
     sessionStorage.setItem(TOKEN_KEY, typed);
     return true;
   }
+}
+
+// The reply's bytes, read chunk by chunk when someone wants to hear of them.
+async function bodyOf(response, onProgress) {
+  if (!onProgress || !response.body) return new Uint8Array(await response.arrayBuffer());
+  // A compressed reply's length counts the compressed bytes, while the
+  // stream yields them inflated: then the total is not known.
+  const total = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length') ?? 0);
+  const chunks = [];
+  let received = 0;
+  const reader = response.body.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    received += value.byteLength;
+    onProgress(received, total);
+  }
+  const bytes = new Uint8Array(received);
+  let offset = 0;
+  for (const chunk of chunks) { bytes.set(chunk, offset); offset += chunk.byteLength; }
+  return bytes;
 }
 
 async function errorOf(response) {

@@ -1,5 +1,10 @@
 // Renderer, camera and orbit controls; renders only when something changed,
 // so a still model costs nothing.
+//
+// Where the browser draws in software, a frame of a large model takes the
+// better part of a second, so dragging renders at most once per display
+// frame, and the rasterizer is spared multisampling, which cost more than
+// half of each frame there.
 
 import * as THREE from 'three';
 import { OrbitControls } from './OrbitControls.js';
@@ -7,11 +12,21 @@ import { OrbitControls } from './OrbitControls.js';
 // CameraKind of a stored view.
 const ISOMETRIC = 0;
 
+// Asked of a context of its own, as a canvas keeps the attributes of its
+// first context.
+function drawsInSoftware() {
+  const gl = document.createElement('canvas').getContext('webgl2');
+  const info = gl?.getExtension('WEBGL_debug_renderer_info');
+  const renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+  gl?.getExtension('WEBGL_lose_context')?.loseContext();
+  return /swiftshader|llvmpipe|software/i.test(renderer);
+}
+
 export class SceneView {
   constructor(canvas, labels) {
     this.canvas = canvas;
     this.labels = labels;
-    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: !drawsInSoftware(), preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(window.devicePixelRatio);
     this.renderer.setClearColor(0xf4f6f8);
     this.scene = new THREE.Scene();
@@ -26,7 +41,11 @@ export class SceneView {
     this.camera.position.set(1, -1, 1);
     this.scene.add(new THREE.HemisphereLight(0xffffff, 0x8090a0, 1.4));
     this.controls = new OrbitControls(this.camera, canvas);
-    this.controls.addEventListener('change', () => this.render());
+    this.frameRequest = 0;
+    this.controls.addEventListener('change', () => this.requestRender());
+    // Set by the page: the user turned, moved or zoomed the camera.
+    this.onUserMove = null;
+    this.controls.addEventListener('start', () => this.onUserMove?.());
     this.bounds = new THREE.Sphere(new THREE.Vector3(), 1);
     new ResizeObserver(() => this.resize()).observe(canvas);
     this.resize();
@@ -111,7 +130,15 @@ export class SceneView {
     this.orthographic.updateProjectionMatrix();
   }
 
+  requestRender() {
+    if (this.frameRequest) return;
+    this.frameRequest = requestAnimationFrame(() => this.render());
+  }
+
+  // Draws now; a frame requested meanwhile would only repeat this one.
   render() {
+    cancelAnimationFrame(this.frameRequest);
+    this.frameRequest = 0;
     this.renderer.render(this.scene, this.camera);
     this.labels.update(this.camera, this.canvas.clientWidth, this.canvas.clientHeight);
   }

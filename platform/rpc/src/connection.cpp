@@ -203,17 +203,26 @@ void Connection::start_call() {
     phase_ = Phase::calling;
     disarm();
     std::string payload = std::move(parser_->get().body());
+    std::string accept_encoding(parser_->get()[http::field::accept_encoding]);
     parser_.reset();
     try {
         context_.registry.submit(call.id, call.operation, std::move(payload), call.protocol, peer_,
                                  context_.schedule,
-                                 [self = shared_from_this(), protocol = call.protocol](CallOutcome outcome) {
+                                 [self = shared_from_this(), protocol = call.protocol,
+                                  accept_encoding = std::move(accept_encoding)](CallOutcome outcome) {
+                                     // A large reply is compressed here, on the
+                                     // worker that ran the call, so that no I/O
+                                     // thread spends the time.
+                                     std::optional<CompressedReply> compressed;
+                                     if (!outcome.error) compressed = compress_reply(outcome.reply, accept_encoding);
                                      self->context_.table.end_call();
                                      // Runs at once on this thread when the
                                      // strand is free, as it usually is.
                                      asio::dispatch(self->socket_.get_executor(),
-                                                [self, protocol, outcome = std::move(outcome)]() mutable {
-                                                    self->on_call_done(std::move(outcome), protocol);
+                                                [self, protocol, outcome = std::move(outcome),
+                                                 compressed = std::move(compressed)]() mutable {
+                                                    self->on_call_done(std::move(outcome), protocol,
+                                                                       std::move(compressed));
                                                 });
                                  });
     } catch (const Error& refused) {
@@ -222,12 +231,18 @@ void Connection::start_call() {
     }
 }
 
-void Connection::on_call_done(CallOutcome outcome, Protocol protocol) {
+void Connection::on_call_done(CallOutcome outcome, Protocol protocol, std::optional<CompressedReply> compressed) {
     replying_to_call_ = true;
     if (outcome.error) return send_error(outcome.error);
     Reply reply;
     reply.content_type = protocol == Protocol::simple_json ? json_type : compact_binary_type;
-    reply.body = std::move(outcome.reply);
+    if (compressed) {
+        reply.body = std::move(compressed->body);
+        reply.headers.emplace_back("Content-Encoding", std::move(compressed->content_encoding));
+        reply.headers.emplace_back("Vary", "Accept-Encoding");
+    } else {
+        reply.body = std::move(outcome.reply);
+    }
     send(std::move(reply));
 }
 

@@ -13,6 +13,7 @@
 #include "connection_context.h"
 #include "qor/rpc4/errors.h"
 #include "qor/rpc4/peer_info.h"
+#include "reply_compression.h"
 #include "request_body.h"
 #include "snapshot_job.h"
 
@@ -57,7 +58,7 @@ private:
     void on_header();
     void parse_body();
     void start_call();
-    void on_call_done(CallOutcome outcome, Protocol protocol);
+    void on_call_done(CallOutcome outcome, Protocol protocol, std::optional<CompressedReply> compressed);
     void start_snapshot(std::string name);
     void on_snapshot_done(SnapshotOutcome outcome);
     void send_error(const std::exception_ptr& error);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "qor/rpc4/errors.h"
+#include "qor/rpc4/path_policy.h"
 
 namespace qor::rpc4 {
 
@@ -13,6 +14,7 @@ namespace qor::rpc4 {
 struct Registry::Job {
     std::string id;
     std::function<std::string(void* service)> work;
+    ErrorText error_text = nullptr;
     Completion done;
 };
 
@@ -106,13 +108,13 @@ Registry::Target Registry::find_callable(std::string_view id, std::string_view o
 namespace {
 
 template <typename Work>
-std::string run_reporting_errors(Work&& work) {
+std::string run_reporting_errors(Work&& work, Registry::ErrorText error_text) {
     try {
         return work();
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        throw OperationFailed(e.what());
+        throw OperationFailed(without_projects_folder(error_text ? error_text(e) : e.what()));
     } catch (...) {
         throw OperationFailed("Unknown exception");
     }
@@ -121,10 +123,10 @@ std::string run_reporting_errors(Work&& work) {
 }  // namespace
 
 std::string Registry::invoke(Entry& entry, Calls calls, std::string_view id,
-                             const std::function<std::string(void* service)>& work) {
+                             const std::function<std::string(void* service)>& work, ErrorText error_text) {
     const auto run = [&] {
         if (entry.removed) throw NotFound("Unknown service: " + std::string(id));
-        return run_reporting_errors([&] { return work(entry.service); });
+        return run_reporting_errors([&] { return work(entry.service); }, error_text);
     };
     if (calls == Calls::concurrent) {
         std::shared_lock alongside_others(entry.call_mutex);
@@ -139,13 +141,13 @@ std::string Registry::call(std::string_view id, std::string_view operation, std:
     const Target target = find_callable(id, operation);
     const Handler& handler = target.operation->handler;
     return invoke(*target.entry, target.calls, id,
-                  [&](void* service) { return handler(service, payload, protocol, peer); });
+                  [&](void* service) { return handler(service, payload, protocol, peer); }, error_text_);
 }
 
 CallOutcome Registry::run_job(Entry& entry, Calls calls, Job& job) {
     CallOutcome outcome;
     try {
-        outcome.reply = invoke(entry, calls, job.id, job.work);
+        outcome.reply = invoke(entry, calls, job.id, job.work, job.error_text);
     } catch (...) {
         outcome.error = std::current_exception();
     }
@@ -161,7 +163,7 @@ void Registry::submit(std::string_view id, std::string_view operation, std::stri
     Job job{std::string(id),
             [handler = &target.operation->handler, payload = std::move(payload), protocol,
              peer = std::move(peer)](void* service) { return (*handler)(service, payload, protocol, peer); },
-            std::move(done)};
+            error_text_, std::move(done)};
     enqueue(target, std::move(job), std::move(schedule));
 }
 
@@ -173,7 +175,7 @@ void Registry::submit_task(std::string_view id, std::function<void(void* service
                 task(service);
                 return std::string();
             },
-            std::move(done)};
+            error_text_, std::move(done)};
     enqueue(target, std::move(job), std::move(schedule));
 }
 
@@ -225,6 +227,7 @@ std::shared_ptr<FileSnapshots> Registry::file_snapshots() const {
     std::lock_guard lock(mutex_);
     return snapshots_;
 }
+void Registry::set_error_text(ErrorText error_text) { error_text_ = error_text; }
 
 std::vector<Registry::Listing> Registry::list() const {
     std::vector<Listing> listings;

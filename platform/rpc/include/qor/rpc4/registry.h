@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <map>
@@ -107,6 +108,15 @@ public:
     // Active services, ordered by id.
     std::vector<Listing> list() const;
 
+    // What callers read of an exception that is no rpc4::Error: by default its
+    // what(). A module whose libraries throw exceptions that keep their message
+    // elsewhere installs its own reading while its services are callable, and
+    // removes it (nullptr) before its code goes. Either way, the projects
+    // folder of the path policy is taken out of the text, so that files are
+    // named relative to it and the server's own paths stay unseen.
+    using ErrorText = std::string (*)(const std::exception&);
+    void set_error_text(ErrorText error_text);
+
 private:
     struct Entry;
     struct Job;
@@ -116,13 +126,14 @@ private:
     Target find_callable(std::string_view id, std::string_view operation) const;
     static void enqueue(const Target& target, Job job, Scheduler schedule);
     static std::string invoke(Entry& entry, Calls calls, std::string_view id,
-                              const std::function<std::string(void* service)>& work);
+                              const std::function<std::string(void* service)>& work, ErrorText error_text);
     static CallOutcome run_job(Entry& entry, Calls calls, Job& job);
     static void run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler& schedule);
 
     mutable std::mutex mutex_;  // guards entries_, Entry::active, Entry::calls and snapshots_
     std::map<std::string, std::shared_ptr<Entry>, std::less<>> entries_;
     std::shared_ptr<FileSnapshots> snapshots_;
+    std::atomic<ErrorText> error_text_{nullptr};
 };
 
 }  // namespace qor::rpc4

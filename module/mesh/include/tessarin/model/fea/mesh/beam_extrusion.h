@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <qor/geo/point3d.h>
@@ -24,8 +25,16 @@ void place_ring(const Outline& outline, const qor::geo::Xform& frame, Outline& r
 
 // Appends the side surface between two rings of equal size as triangles:
 // two per pair of neighbouring outline points, from the first point to the
-// last. The surface is not closed between the last and the first point and
-// has no end caps.
+// last and then from the last back to the first, so that the side is closed
+// all round.
 void join_rings(const Outline& from, const Outline& to, std::vector<geometry::Point3d>& vertices);
+
+// Appends the end face of a ring: the `cap` triangles of its outline
+// (cap_triangles), in their own turn at the start of a member and reversed at
+// its end, so that both ends face the same way as the sides, into or out of
+// the solid.
+enum class MemberEnd { start, end };
+void cap_ring(const Outline& ring, const std::vector<std::uint32_t>& cap, MemberEnd end,
+              std::vector<geometry::Point3d>& vertices);
 
 }  // namespace tessarin::model::fea

@@ -7,7 +7,8 @@ namespace tessarin::model::fea {
 
 // Draws every structural line (entities of type 1) as a solid: the outline of
 // the member's start section swept along each straight piece of the line,
-// appended to the reply's vertices as plain triangles, three vertices each.
+// closed all round and capped at both ends, appended to the reply's vertices
+// as plain triangles, three vertices each.
 // Nothing else in the mesh is touched and nothing is written.
 //
 // A mesh_type other than 2 throws std::runtime_error "mesh_type not
