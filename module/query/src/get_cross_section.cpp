@@ -1,72 +1,65 @@
 #include "tessarin/model/fea/query/get_cross_section.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
-#include <Poco/Data/RecordSet.h>
-#include <Poco/Data/Statement.h>
-
-#include "tessarin/model/fea/query/read_only_scope.h"
+#include "tessarin/model/fea/query/caller_sql.h"
+#include "tessarin/model/fea/results/force_rows.h"
 #include "tessarin/model/fea/storage/raw_record.h"
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::into;
-using Poco::Data::Keywords::now;
-
 namespace {
 
 // A row that upsert_cross_section_geometry made on its own has only a number
-// and a geometry; its other columns read as the field defaults so that one
-// such row does not make every query of the table fail.
-template <typename T>
-T value_or_default(const Poco::Data::RecordSet& rows, std::size_t column, std::size_t row) {
-    Poco::Dynamic::Var value = rows.value(column, row);
-    return value.isEmpty() ? T{} : value.convert<T>();
-}
-
-CrossSection section_of(const Poco::Data::RecordSet& rows, std::size_t row) {
+// and a geometry; its other columns read as the field defaults (SQLite reads
+// a NULL as an empty text and as 0.0) so that one such row does not make
+// every query of the table fail.
+CrossSection section_of(const PreparedStatement& rows) {
     CrossSection section;
-    section.number = value_or_default<int32_t>(rows, 0, row);
-    section.guid = value_or_default<std::string>(rows, 1, row);
-    section.name = value_or_default<std::string>(rows, 2, row);
-    section.type = value_or_default<std::string>(rows, 3, row);
-    section.area = value_or_default<double>(rows, 4, row);
-    section.zs = value_or_default<double>(rows, 5, row);
-    section.ys = value_or_default<double>(rows, 6, row);
-    section.iy = value_or_default<double>(rows, 7, row);
-    section.iz = value_or_default<double>(rows, 8, row);
-    section.iyz = value_or_default<double>(rows, 9, row);
-    section.it = value_or_default<double>(rows, 10, row);
+    section.number = rows.column_is_null(0) ? 0 : int32_at(rows, 0);
+    section.guid = rows.column_text(1);
+    section.name = rows.column_text(2);
+    section.type = rows.column_text(3);
+    section.area = rows.column_double(4);
+    section.zs = rows.column_double(5);
+    section.ys = rows.column_double(6);
+    section.iy = rows.column_double(7);
+    section.iz = rows.column_double(8);
+    section.iyz = rows.column_double(9);
+    section.it = rows.column_double(10);
     return section;
 }
 
 std::vector<CrossSection> select_sections(Poco::Data::Session& session, const std::string& condition) {
-    ReadOnlyScope scope(session,
-                        "SELECT number, guid, name, type, area, zs, ys, iy, iz, iyz, it FROM cross_section" + condition);
-    Poco::Data::Statement select(session);
-    select << scope.sql(), now;
-    Poco::Data::RecordSet rows(select);
+    CallerSql checked(session, "SELECT number, guid, name, type, area, zs, ys, iy, iz, iyz, it FROM cross_section" + condition,
+                      CallerSqlAccess::read_only);
+    PreparedStatement& rows = checked.statement();
     std::vector<CrossSection> sections;
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) sections.push_back(section_of(rows, row));
+    checked.run([&] {
+        while (rows.next_row()) sections.push_back(section_of(rows));
+    });
     return sections;
-}
-
-// The records of the same rows as select_sections, in the same order: both
-// run with one condition on one session, one after the other.
-std::vector<Poco::Data::BLOB> select_records(Poco::Data::Session& session, const std::string& condition) {
-    ReadOnlyScope scope(session, "SELECT id, raw FROM cross_section" + condition);
-    std::vector<int32_t> ids;
-    std::vector<Poco::Data::BLOB> records;
-    session << scope.sql(), into(ids), into(records), now;
-    return records;
 }
 
 // A geometry record in `raw` yields empty properties: its field 0 is not the
 // properties map and is skipped. A NULL record has no properties at all.
-DDataCluster extprops_of(const Poco::Data::BLOB& raw) {
-    if (raw.size() == 0) return {};
-    return from_raw<DDataCluster>(raw);
+DDataCluster extprops_of(std::span<const uint8_t> raw) {
+    if (raw.empty()) return {};
+    return bond::from_compact_binary<DDataCluster>(raw);
+}
+
+// The records of the same rows as select_sections, in the same order: both
+// run with one condition on one session, one after the other.
+std::vector<DDataCluster> select_extprops(Poco::Data::Session& session, const std::string& condition) {
+    CallerSql checked(session, "SELECT id, raw FROM cross_section" + condition, CallerSqlAccess::read_only);
+    PreparedStatement& rows = checked.statement();
+    std::vector<DDataCluster> extprops;
+    checked.run([&] {
+        while (rows.next_row()) extprops.push_back(extprops_of(rows.column_bytes(1)));
+    });
+    return extprops;
 }
 
 }  // namespace
@@ -75,9 +68,9 @@ void get_cross_section(const ProjectContext& project, GetCrossSectionRequest req
     const std::string condition = request.where_clause.empty() ? "" : " WHERE " + request.where_clause;
     std::vector<CrossSection> sections = select_sections(project.session, condition);
     if (request.with_extprops) {
-        std::vector<Poco::Data::BLOB> records = select_records(project.session, condition);
-        const std::size_t paired = std::min(records.size(), sections.size());
-        for (std::size_t i = 0; i < paired; ++i) sections[i].extprops = extprops_of(records[i]);
+        std::vector<DDataCluster> extprops = select_extprops(project.session, condition);
+        const std::size_t paired = std::min(extprops.size(), sections.size());
+        for (std::size_t i = 0; i < paired; ++i) sections[i].extprops = std::move(extprops[i]);
     }
     reply.cross_sections = std::move(sections);
 }
