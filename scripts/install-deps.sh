@@ -11,6 +11,7 @@ packages=(
   libprotobuf-dev protobuf-compiler
   chromium
   calculix-ccx
+  haproxy
 )
 
 missing=()

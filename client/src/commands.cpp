@@ -60,6 +60,7 @@ std::string request_text(const std::string& argument, std::istream& standard_inp
 void open_project(RpcClient& client, const std::string& file, std::ostream& out) {
   tessarin::model::OpenProjectRequest request;
   request.filename = file;
+  client.set_project(file);
   out << call<tessarin::model::OpenProjectResponse>(client, fea::ProjectManager_Metadata::GlobalInstanceID,
                                                      "open", request)
              .instance_id

@@ -86,6 +86,7 @@ std::vector<Step> demo_steps(const std::string& project_file) {
 
 DemoResult run_demo(RpcClient& client, const std::string& project_file, std::ostream& progress,
                     Encoding encoding) {
+  client.set_project(project_file);
   DemoState state(client, encoding);
   run_steps(state, demo_steps(project_file), progress);
   return {state.project};

@@ -56,6 +56,7 @@ std::vector<Step> large_demo_steps(const std::string& project_file) {
 }  // namespace
 
 DemoResult run_large_demo(RpcClient& client, const std::string& project_file, std::ostream& progress) {
+  client.set_project(project_file);
   // Compact Binary: the elements and results are tens of megabytes as JSON.
   DemoState state(client, Encoding::compact_binary_v2);
   run_steps(state, large_demo_steps(project_file), progress);

@@ -11,6 +11,9 @@
 #include "call_errors.h"
 #include "commands.h"
 #include "demo.h"
+#include "dump/project_load.h"
+#include "project_copies.h"
+#include "fleet.h"
 #include "rpc_client.h"
 
 namespace {
@@ -32,10 +35,24 @@ Commands:
   demo [--size small|large] FILE      build a complete model in project FILE: small
                                       (16 nodes) or of a real floor's size (100,608
                                       quads, 2,060 lines, results on every line)
+  snapshot NAME FILE                  copy the server's project NAME (a name as for
+                                      open) into FILE, consistent while it is in use
+  dump PROJECT [--out FILE]           the project file PROJECT as one JSON document,
+                                      to FILE or standard output; with --remote,
+                                      PROJECT names the server's project instead
+  load DUMP NEW                       build the new project file NEW from a dump
+  fleet-list NODE_URL...              which node of a fleet holds which project: one
+                                      line "node TAB URL TAB project" per project file,
+                                      asking each node directly
 
 Flags:
   --server URL    server address (default $FEA_SERVER, else http://127.0.0.1:8640)
   --token TOKEN   bearer token (default $FEA_SERVER_TOKEN)
+  --project NAME  the project (as opened) that a call concerns, so that a proxy in
+                  front of several servers routes it to the one holding it; open
+                  and demo name their FILE themselves
+  --out FILE      where dump writes (replaced once the dump is whole)
+  --remote        dump a project of the server, from a snapshot
   -h, --help      show this text
 
 Exit codes: 0 done, 1 the server answered with an error, 2 wrong command line,
@@ -44,7 +61,10 @@ Exit codes: 0 done, 1 the server answered with an error, 2 wrong command line,
 
 struct CommandLine {
   feactl::Endpoint endpoint;
+  std::string project;
   std::vector<std::string> words;  // the command and its arguments
+  std::optional<std::string> out;  // dump's --out
+  bool remote = false;             // dump's --remote
   std::string demo_size = "small";
   bool help = false;
 };
@@ -74,9 +94,15 @@ CommandLine parse(int argc, char** argv) {
       line.endpoint.url = *url;
     } else if (auto token = flag_value("--token")) {
       line.endpoint.token = *token;
+    } else if (auto out = flag_value("--out")) {
+      line.out = *out;
+    } else if (argument == "--remote") {
+      line.remote = true;
     } else if (auto size = flag_value("--size")) {
       if (*size != "small" && *size != "large") throw feactl::UsageError("--size is small or large");
       line.demo_size = *size;
+    } else if (auto project = flag_value("--project")) {
+      line.project = *project;
     } else if (argument.starts_with("--")) {
       throw feactl::UsageError("unknown flag " + argument);
     } else {
@@ -96,10 +122,31 @@ void run(const CommandLine& line) {
   const auto& words = line.words;
   if (words.empty()) throw feactl::UsageError("no command given");
   const std::string& command = words[0];
-  if (command != "open" && command != "list" && command != "ops" && command != "call" && command != "demo")
+  if (command != "open" && command != "list" && command != "ops" && command != "call" && command != "demo" &&
+      command != "snapshot" && command != "dump" && command != "load" && command != "fleet-list")
     throw feactl::UsageError("unknown command " + command);
+  if ((line.out || line.remote) && command != "dump")
+    throw feactl::UsageError("--out and --remote belong to dump");
+  if (command == "fleet-list") {
+    if (words.size() < 2) throw feactl::UsageError("fleet-list needs the URL of at least one node");
+    const std::vector<std::string> nodes(words.begin() + 1, words.end());
+    if (!feactl::list_fleet(nodes, line.endpoint.token, std::cout, std::cerr))
+      throw feactl::CannotConnect("not every node could be listed");
+    return;
+  }
 
+  if (command == "load") {
+    require_arguments(words, 2, 2);
+    feactl::dump::load_project(words[1], words[2]);
+    return;
+  }
+  if (command == "dump" && !line.remote) {
+    require_arguments(words, 1, 1);
+    feactl::dump_project_file(words[1], line.out, std::cout);
+    return;
+  }
   feactl::RpcClient client(line.endpoint);
+  client.set_project(line.project);
   if (command == "open") {
     require_arguments(words, 1, 1);
     feactl::open_project(client, words[1], std::cout);
@@ -113,6 +160,12 @@ void run(const CommandLine& line) {
     require_arguments(words, 2, 3);
     const std::string request = words.size() > 3 ? feactl::request_text(words[3], std::cin) : "{}";
     feactl::call_operation(client, words[1], words[2], request, std::cout);
+  } else if (command == "snapshot") {
+    require_arguments(words, 2, 2);
+    feactl::snapshot_project(client, words[1], words[2]);
+  } else if (command == "dump") {
+    require_arguments(words, 1, 1);
+    feactl::dump_server_project(client, words[1], line.out, std::cout);
   } else {
     require_arguments(words, 1, 1);
     const auto result = line.demo_size == "large" ? feactl::run_large_demo(client, words[1], std::cout)

@@ -9,6 +9,8 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 
@@ -33,9 +35,11 @@ std::unique_ptr<Poco::Net::HTTPClientSession> open_session(const std::string& ur
   return session;
 }
 
+}  // namespace
+
 // Error replies carry {"error": text, "type": kind}; anything else (a proxy's
 // page, say) is reported with its status alone.
-CallFailed error_of(const HttpReply& reply) {
+CallFailed call_failure(const HttpReply& reply) {
   try {
     Poco::JSON::Parser parser;
     const auto object = parser.parse(reply.body).extract<Poco::JSON::Object::Ptr>();
@@ -46,8 +50,6 @@ CallFailed error_of(const HttpReply& reply) {
   }
   return CallFailed(reply.status, "", "HTTP status " + std::to_string(reply.status));
 }
-
-}  // namespace
 
 RpcClient::RpcClient(Endpoint endpoint, std::chrono::milliseconds timeout)
     : endpoint_(std::move(endpoint)), session_(open_session(endpoint_.url, timeout)) {}
@@ -62,18 +64,30 @@ HttpReply RpcClient::get(const std::string& path) {
   return send(Poco::Net::HTTPRequest::HTTP_GET, path, "", {});
 }
 
+void RpcClient::set_project(const std::string& name) {
+  // A line break would end the header and start another one of the caller's choosing.
+  if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+    throw std::invalid_argument("a project name holds a control character: \"" + name + "\"");
+  project_ = name;
+}
+
 std::string RpcClient::call(const std::string& instance_id, const std::string& operation,
                             const std::string& content_type, std::string_view body) {
   HttpReply reply = post(operation_path(instance_id, operation), content_type, body);
-  if (reply.status != 200) throw error_of(reply);
+  if (reply.status != 200) throw call_failure(reply);
   return std::move(reply.body);
 }
 
+HttpReply RpcClient::download(const std::string& path, std::ostream& body) {
+  return send(Poco::Net::HTTPRequest::HTTP_GET, path, "", {}, &body);
+}
+
 HttpReply RpcClient::send(const std::string& method, const std::string& path,
-                          const std::string& content_type, std::string_view body) {
+                          const std::string& content_type, std::string_view body, std::ostream* download) {
   Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
   if (!endpoint_.token.empty()) request.set("Authorization", "Bearer " + endpoint_.token);
   if (!content_type.empty()) request.setContentType(content_type);
+  if (!project_.empty()) request.set("X-Fea-Project", project_);
   if (method == Poco::Net::HTTPRequest::HTTP_POST)
     request.setContentLength64(static_cast<Poco::Int64>(body.size()));
   try {
@@ -84,6 +98,18 @@ HttpReply RpcClient::send(const std::string& method, const std::string& path,
     HttpReply reply;
     reply.status = static_cast<int>(response.getStatus());
     reply.content_type = response.getContentType();
+    reply.node = response.get("X-Fea-Node", "");
+    if (download && reply.status == 200) {
+      const std::uint64_t received = Poco::StreamCopier::copyStream64(in, *download);
+      // The body ends where the connection does: a reply cut short would
+      // otherwise pass for a whole one.
+      if (response.hasContentLength() && received != static_cast<std::uint64_t>(response.getContentLength64())) {
+        session_->reset();
+        throw CannotConnect("the reply from " + endpoint_.url + " broke off after " + std::to_string(received) +
+                            " of " + std::to_string(response.getContentLength64()) + " bytes");
+      }
+      return reply;
+    }
     std::ostringstream content;
     Poco::StreamCopier::copyStream(in, content);
     reply.body = std::move(content).str();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ class HTTPClientSession;
 }
 
 namespace feactl {
+
+class CallFailed;
 
 struct Endpoint {
   std::string url = "http://127.0.0.1:8640";
@@ -22,6 +25,7 @@ struct HttpReply {
   int status = 0;
   std::string content_type;
   std::string body;
+  std::string node;  // the X-Fea-Node that servers of a fleet name themselves with
 };
 
 class RpcClient {
@@ -37,6 +41,16 @@ class RpcClient {
   // error statuses included, is returned.
   HttpReply post(const std::string& path, const std::string& content_type, std::string_view body);
   HttpReply get(const std::string& path);
+  // A GET whose body goes to `body` when the status is 200 (the reply then
+  // holds none), so that a large download never sits in memory. Throws
+  // CannotConnect also when fewer bytes arrive than the reply announced.
+  HttpReply download(const std::string& path, std::ostream& body);
+
+  // The project that the following requests concern, sent as X-Fea-Project:
+  // a proxy in front of several servers routes on it to the one server that
+  // holds the project, and a single server ignores it. Empty: none. Throws
+  // std::invalid_argument for a name that cannot travel in a header.
+  void set_project(const std::string& name);
 
   // Calls an operation and returns the reply body; throws CallFailed for an
   // error status, with the text and kind from the error body.
@@ -45,11 +59,16 @@ class RpcClient {
 
  private:
   HttpReply send(const std::string& method, const std::string& path, const std::string& content_type,
-                 std::string_view body);
+                 std::string_view body, std::ostream* download = nullptr);
 
   Endpoint endpoint_;
+  std::string project_;
   std::unique_ptr<Poco::Net::HTTPClientSession> session_;
 };
+
+// The error an error reply carries: its text and kind when it has the
+// server's error body, else its status.
+CallFailed call_failure(const HttpReply& reply);
 
 // The path of an operation: /rpc/<instance-id>/<operation>, the id escaped.
 std::string operation_path(const std::string& instance_id, const std::string& operation);

@@ -2,8 +2,9 @@
 #              [IMPORT_DIRS <dir>...] [USING <NAME=C++TYPE>...])
 #
 # Runs bondc over SCHEMAS at build time and makes <lib>, an INTERFACE library
-# whose include directory holds the generated NAME_types.h headers and which
-# links the Bond runtime. Targets that link <lib> are built after the headers.
+# whose include directory holds the generated NAME_types.h headers (and the
+# NAME_reflection.h that include them) and which links the Bond runtime.
+# Targets that link <lib> are built after the headers.
 #
 # SERVICES names those of SCHEMAS that declare services; bondc writes their
 # NAME_services.h and NAME_services.cpp beside the headers, and the variable
@@ -23,7 +24,7 @@ function(bond_codegen)
     get_filename_component(schema ${schema} ABSOLUTE)
     get_filename_component(name ${schema} NAME_WE)
     list(APPEND schemas ${schema})
-    list(APPEND headers ${out_dir}/${name}_types.h)
+    list(APPEND headers ${out_dir}/${name}_types.h ${out_dir}/${name}_reflection.h)
   endforeach()
 
   set(service_sources)

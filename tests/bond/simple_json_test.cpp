@@ -24,13 +24,13 @@ TEST(SimpleJson, Layout) {
   c.opt_int = 3;
   c.data = bond::blob("\x01\xFF", 2);
   EXPECT_EQ(bond::to_json(c),
-            R"({"ints":[],"strings":[],"set":[],"map":["a",1,"b",2],"opt_int":[3],"opt_inner":[],)"
+            R"({"ints":[],"strings":[],"set":[],"map":["a",1,"b",2],"opt_int":[3],"opt_inner":null,)"
             R"("data":[1,-1],"nested":[],"inners":[],"doubles":[],"flags":[]})");
 
   Optionals o;
-  EXPECT_EQ(bond::to_json(o), R"({"required":0,"required_optional":0,"flow_id":[]})");
+  EXPECT_EQ(bond::to_json(o), R"({"required":0,"required_optional":0,"flow_id":null})");
   o.offset = 0.0;
-  EXPECT_EQ(bond::to_json(o), R"({"offset":0,"required":0,"required_optional":0,"flow_id":[]})");
+  EXPECT_EQ(bond::to_json(o), R"({"offset":0,"required":0,"required_optional":0,"flow_id":null})");
 }
 
 TEST(SimpleJson, RoundTripsExactly) {
@@ -90,6 +90,28 @@ TEST(SimpleJson, ReaderIgnoresUnknownNamesAndKeepsDefaults) {
   EXPECT_EQ(read, expected);
   Containers nulls = bond::from_json<Containers>(R"({"opt_int":null})");
   EXPECT_FALSE(nulls.opt_int.hasvalue());
+}
+
+TEST(SimpleJson, NullableIsNullWhenEmptyAndReadInEveryForm) {
+  Containers full;
+  full.opt_int = 0;
+  full.opt_inner.set();
+  const std::string written = bond::to_json(full);
+  EXPECT_NE(written.find(R"("opt_int":[0],"opt_inner":[{"a":0,"s":""}])"), std::string::npos) << written;
+
+  struct Case {
+    const char* text;
+    bond::nullable<int32_t> expected;
+  };
+  const Case cases[] = {{"null", {}}, {"[]", {}}, {"[ ]", {}}, {"[0]", 0}, {"[ -4 ]", -4}};
+  for (const auto& c : cases) {
+    Containers read;
+    read.opt_int = 9;  // an empty form in the text must empty it, not leave it
+    const std::string text = std::string(R"({"opt_int":)") + c.text + "}";
+    bond::Deserialize(bond::SimpleJsonReader<bond::InputBuffer>(bond::InputBuffer(text.data(), uint32_t(text.size()))),
+                      read);
+    EXPECT_EQ(read.opt_int, c.expected) << c.text;
+  }
 }
 
 TEST(SimpleJson, UuidRules) {

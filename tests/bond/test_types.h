@@ -214,6 +214,17 @@ struct Envelope::Schema {
                                                  bond::Field<1, &Envelope::payload>{"payload"});
 };
 
+struct Parcel {
+  bond::bonded<Containers> contents;
+  bool operator==(const Parcel&) const = default;
+  struct Schema;
+};
+struct Parcel::Schema {
+  using base = bond::no_base;
+  static constexpr bond::StructMetadata metadata{"Parcel", "bond_test.Parcel", {}};
+  static constexpr auto fields = std::make_tuple(bond::Field<0, &Parcel::contents>{"contents"});
+};
+
 // Nests itself through an owning nullable, to build arbitrarily deep input.
 struct Node {
   int32_t value = 0;

@@ -53,6 +53,7 @@ TEST(CommandLine, WritesOneHeaderPerSchemaAndIncludesImports) {
   EXPECT_EQ(run.output, "");
   EXPECT_TRUE(fs::exists(out / "common_types.h"));
   EXPECT_NE(read_file(out / "main_types.h").find("#include \"common_types.h\""), std::string::npos);
+  EXPECT_NE(read_file(out / "main_reflection.h").find("#include \"main_types.h\""), std::string::npos);
 }
 
 TEST(CommandLine, UsingReplacesTheAliasType) {

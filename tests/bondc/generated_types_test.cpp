@@ -113,13 +113,13 @@ TEST(GeneratedTypes, EnumValuesFollowTheSchema) {
 }
 
 TEST(GeneratedTypes, MetadataCarriesNamesAndAttributes) {
-  EXPECT_STREQ(Everything::Schema::metadata.name, "Everything");
-  EXPECT_STREQ(Everything::Schema::metadata.qualified_name, "bondc_test.lang.Everything");
+  EXPECT_EQ(Everything::Schema::metadata.name, "Everything");
+  EXPECT_EQ(Everything::Schema::metadata.qualified_name, "bondc_test.lang.Everything");
   EXPECT_EQ(struct_attributes<Everything>(),
             (std::vector<std::pair<std::string, std::string>>{{"Version", "2"}, {"Owner", "solver"}}));
-  EXPECT_STREQ(Named::Schema::metadata.qualified_name, "bondc_test.base.Named");
+  EXPECT_EQ(Named::Schema::metadata.qualified_name, "bondc_test.base.Named");
   EXPECT_EQ(struct_attributes<Named>(), (std::vector<std::pair<std::string, std::string>>{{"Table", "named"}}));
-  EXPECT_STREQ(Box<int32_t>::Schema::metadata.qualified_name, "bondc_test.lang.Box");
+  EXPECT_EQ(Box<int32_t>::Schema::metadata.qualified_name, "bondc_test.lang.Box");
   EXPECT_TRUE(struct_attributes<Tree>().empty());
 }
 

@@ -67,6 +67,23 @@ TEST_F(Feactl, OpensListsAndCallsProjects) {
   }
 }
 
+// A script reads an absent value as null and a present one as a list of one;
+// it may write an absent one either as null or as an empty list.
+TEST_F(Feactl, NullablesAreNullWhenEmpty) {
+  const auto opened = feactl({"open", "nullables.db"});
+  ASSERT_EQ(opened.exit_code, 0) << opened.err;
+  const std::string id = opened.out.substr(0, opened.out.find('\n'));
+  const auto added = feactl(
+      {"call", id, "add_object", R"({"entities":[{"spt":[{}],"sln":null,"sar":[],"guid":"p","type":0,"no":1}]})"});
+  ASSERT_EQ(added.exit_code, 0) << added.err;
+
+  const auto read = feactl({"call", id, "get_objects", "{}"});
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_NE(read.out.find(R"({"entities":[{"spt":[{"position":)"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find(R"("supports":null,)"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find(R"("sln":null,"sar":null,"guid":"p")"), std::string::npos) << read.out;
+}
+
 TEST_F(Feactl, ExitCodesTellFailuresApart) {
   const auto closed_port = [] {
     Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));

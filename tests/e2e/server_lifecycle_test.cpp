@@ -24,7 +24,7 @@ TEST(ServerCommandLine, HelpNamesEveryFlag) {
   EXPECT_EQ(help.exit_code, 0);
   for (const char* flag : {"--listen", "--port", "--projects", "--allow-any-path", "--token", "--log-file",
                            "--log-level", "--module", "--body-limit", "--threads", "--max-connections",
-                           "--max-open-projects"})
+                           "--max-open-projects", "--sql-time-limit"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
@@ -43,6 +43,8 @@ TEST(ServerCommandLine, RefusesWhatItCannotServe) {
       {"negative body limit", {"--body-limit", "-1"}, 2, "--body-limit"},
       {"no connections", {"--max-connections", "0"}, 2, "--max-connections"},
       {"no open projects", {"--max-open-projects", "0"}, 2, "--max-open-projects"},
+      {"negative time limit", {"--sql-time-limit", "-1"}, 2, "--sql-time-limit"},
+      {"time limit that is no number", {"--sql-time-limit", "soon"}, 2, "sql-time-limit"},
       {"unknown log level", {"--log-level", "debug"}, 2, "--log-level"},
       {"beyond loopback without a token", {"--port", "0", "--listen", "0.0.0.0"}, 1, "token"},
       {"missing module", {"--port", "0", "--module", (directory / "none.so").string()}, 1, "none.so"},

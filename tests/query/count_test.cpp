@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "populated_project.h"
+#include "qor/app/module_settings.h"
 #include "qor/log/capture.h"
 #include "tessarin/model/fea/query/count.h"
 
@@ -77,7 +78,7 @@ TEST(Count, RefusesTextThatWouldChangeAnything) {
         SCOPED_TRACE(c.table + " | " + c.where_clause);
         const CountReply reply = count_of(p, c.table, c.where_clause);
         EXPECT_EQ(reply.count, 0u);
-        EXPECT_EQ(reply.error, "Query failed");
+        EXPECT_EQ(reply.error.rfind("Query failed: refused SQL: ", 0), 0u) << reply.error;
         EXPECT_EQ(p.all_rows(), before);
         EXPECT_EQ(p.rows("sqlite_master WHERE name = 'extra'"), 0);
         EXPECT_FALSE(std::filesystem::exists(attached));
@@ -89,6 +90,20 @@ TEST(Count, RefusesTextThatWouldChangeAnything) {
         p.project.session << "SELECT guid FROM entity WHERE id = 1", into(guid), now;
         EXPECT_EQ(guid, "a");
     }
+    EXPECT_EQ(count_of(p, "node").count, 3u);
+}
+
+// The time limit is the guard's: the count says it was interrupted, in words,
+// and the project answers its next count.
+TEST(Count, SaysWhenItsQueryWasInterrupted) {
+    PopulatedProject p;
+    qor::app::set_module_settings({{"sql-time-limit", "0.2"}});
+    const CountReply reply =
+        count_of(p, "node", "1 = (WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT count(*) FROM r)");
+    qor::app::set_module_settings({});
+    EXPECT_EQ(reply.count, 0u);
+    EXPECT_EQ(reply.error, "Query failed: statement interrupted after 0.2 s");
+    EXPECT_FALSE(p.in_transaction());
     EXPECT_EQ(count_of(p, "node").count, 3u);
 }
 

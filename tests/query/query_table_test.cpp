@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -165,6 +166,78 @@ TEST_F(TableQuery, RunsWritingStatementsAndAnswersAnEmptyTable) {
 
     // A query without rows still describes its columns.
     EXPECT_EQ(run(raw_query("SELECT id FROM material WHERE id > 5")).columns, (std::vector<Column>{{"id", kInt32}}));
+}
+
+// An expression has no declared column type; its values give it one, so
+// that a sum reads as the number it is.
+TEST_F(TableQuery, ExpressionColumnsTakeTheTypeOfTheirValues) {
+    project.exec("INSERT INTO node_result (element, lc, pz) VALUES (5, 1, 2.5), (6, 1, 4.0)");
+    const table::TABLE reply =
+        run(raw_query("SELECT sum(pz), count(*), 'lc' || max(lc), max(px), sum(pz) * 2 AS twice FROM node_result"));
+
+    EXPECT_EQ(reply.columns, (std::vector<Column>{{"sum(pz)", kDouble},
+                                                  {"count(*)", kInt32},
+                                                  {"'lc' || max(lc)", kString},
+                                                  {"max(px)", kString},
+                                                  {"twice", kDouble}}));
+    EXPECT_EQ(reply.rows, (std::vector<std::vector<Variant>>{
+                              {double_cell(6.5), int_cell(3), string_cell("lc1"), Variant{}, double_cell(13.0)}}));
+}
+
+// A writing statement commits whole or leaves nothing, even one that SQLite
+// would otherwise keep in part (OR FAIL stops at the duplicate and keeps the
+// rows before it).
+TEST_F(TableQuery, AWriteThatFailsLeavesNothing) {
+    project.exec("INSERT INTO node (number) VALUES (3)");
+    const std::string insert =
+        "INSERT OR FAIL INTO node (number) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+        "SELECT i FROM n";
+    EXPECT_ANY_THROW(run(raw_query(insert)));
+    EXPECT_EQ(run(raw_query("SELECT number FROM node")).rows, (std::vector<std::vector<Variant>>{{int_cell(3)}}));
+    EXPECT_EQ(run(raw_query("INSERT INTO node (number) VALUES (4) RETURNING number")).rows,
+              (std::vector<std::vector<Variant>>{{int_cell(4)}}));
+}
+
+// The forms a caller used to leave the project or break its session, each
+// through the escape hatch: refused before anything runs.
+TEST_F(TableQuery, RefusesWhatLeavesTheProjectOrBreaksItsSession) {
+    const std::filesystem::path copy = project.dir / "copy.db";
+    const std::filesystem::path other = project.dir / "other.db";
+    const std::string statements[] = {
+        "VACUUM INTO '" + copy.string() + "'",
+        "ATTACH DATABASE '" + other.string() + "' AS x",
+        "PRAGMA journal_mode=OFF",
+        "PRAGMA writable_schema=ON",
+        "PRAGMA foreign_keys=OFF",
+        "BEGIN",
+        "INSERT INTO material (name) VALUES ('glass'); INSERT INTO missing VALUES (1)",
+        "CREATE TEMP TABLE material (id)",
+        "CREATE TRIGGER spy AFTER INSERT ON node BEGIN DELETE FROM material; END",
+    };
+    for (const std::string& sql : statements) {
+        SCOPED_TRACE(sql);
+        try {
+            run(raw_query(sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("refused SQL: ", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(run(raw_query("SELECT name FROM material ORDER BY id")).rows,
+                  (std::vector<std::vector<Variant>>{{string_cell("steel")}, {string_cell("timber")}}));
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        EXPECT_FALSE(std::filesystem::exists(other));
+        EXPECT_EQ(run(raw_query("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")).rows[0][0], int_cell(0));
+        EXPECT_NO_THROW(project.exec("INSERT INTO material (name) VALUES ('x')"));
+        project.exec("DELETE FROM material WHERE name = 'x'");
+    }
+}
+
+// The statement comes from the caller: it cannot end its log line and
+// forge the next one.
+TEST_F(TableQuery, LogsTheStatementOnOneLine) {
+    qor::log::capture log;
+    run(raw_query("SELECT 1 /* a\n2026-01-01 [error] forged */"));
+    EXPECT_EQ(log.texts().front(), "query_table_impl: statement=SELECT 1 /* a\\n2026-01-01 [error] forged */");
 }
 
 TEST_F(TableQuery, QueryValueIsNotImplemented) {

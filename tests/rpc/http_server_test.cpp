@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "http_server_fixture.h"
+#include "qor/rpc4/path_policy.h"
 
 namespace {
 
@@ -119,6 +124,49 @@ TEST_F(HttpServerTest, HealthNeedsNoToken) {
     }
 }
 
+TEST_F(HttpServerTest, EveryReplyNamesTheNodeWhenTheServerHasAName) {
+    const std::vector<std::string> requests = {
+        "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+        "GET /nowhere HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+        head_of_post("/rpc/svc:0/echo", 2) + "{}",
+        head_of_post("/rpc/svc:9/echo", 2) + "{}",
+    };
+    for (const std::string name : {"node-2", ""}) {
+        SCOPED_TRACE("node name \"" + name + "\"");
+        ServerOptions options = small_server();
+        options.node_name = name;
+        start(options);
+        for (const std::string& head : requests) {
+            SCOPED_TRACE(head.substr(0, head.find('\r')));
+            RawConnection client(server->port());
+            client.write(head);
+            const RawReply reply = parse_raw_reply(client.read_all(5s));
+            ASSERT_NE(reply.status, 0);
+            const std::string expected = name.empty() ? "X-Fea-Node" : "\r\nX-Fea-Node: " + name + "\r\n";
+            EXPECT_EQ(reply.head.find(expected) != std::string::npos, !name.empty()) << reply.head;
+        }
+        server.reset();
+    }
+}
+
+TEST_F(HttpServerTest, ListsTheProjectFilesOfItsFolderToTokenHolders) {
+    const auto folder = std::filesystem::temp_directory_path() / ("rpc_listing_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "site");
+    for (const char* name : {"b.db", "site/a \"q\".db"}) std::ofstream(folder / name) << "x";
+    const qor::rpc4::PathPolicy before = qor::rpc4::path_policy();
+    qor::rpc4::set_path_policy({folder, false});
+    start();
+
+    const auto listed = send_request(server->port(), {"GET", "/projects", "", "", good_auth});
+    EXPECT_EQ(listed.status, 200);
+    EXPECT_EQ(listed.body, R"({"projects":["b.db","site/a \"q\".db"]})");
+    EXPECT_EQ(send_request(server->port(), {"GET", "/projects", "", "", ""}).status, 401);
+    EXPECT_EQ(send_request(server->port(), {"POST", "/projects", json, "{}", good_auth}).status, 405);
+
+    qor::rpc4::set_path_policy(before);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(HttpServerTest, OversizedBodyIsRefusedBeforeItIsSent) {
     start();
     RawConnection client(server->port());
@@ -179,6 +227,16 @@ TEST(HttpServerStartup, RefusesToListenBeyondLoopbackWithoutAToken) {
     ServerOptions options;
     options.address = "0.0.0.0";
     EXPECT_THROW(HttpServer(options, registry), std::invalid_argument);
+}
+
+TEST(HttpServerStartup, RefusesANodeNameThatIsNoPlainToken) {
+    Registry registry;
+    for (const std::string name : {"node 1", "a\r\nSet-Cookie: x", "n\xc3\xa9", "node:1"}) {
+        SCOPED_TRACE(name);
+        ServerOptions options;
+        options.node_name = name;
+        EXPECT_THROW(HttpServer(options, registry), std::invalid_argument);
+    }
 }
 
 TEST(HttpServerStartup, ListensOnAnEphemeralLoopbackPortByDefault) {

@@ -10,6 +10,7 @@
 
 #include "fake_service.h"
 #include "qor/rpc4/errors.h"
+#include "qor/rpc4/path_policy.h"
 
 namespace {
 
@@ -108,6 +109,26 @@ TEST_F(RegistryTest, CallReportsEachFailureWithItsKindAndExactMessage) {
         EXPECT_EQ(failure->first, c.kind);
         EXPECT_EQ(failure->second, c.message);
     }
+}
+
+// A module's own reading of its exceptions, and the server's projects folder
+// taken out of whatever the caller reads.
+TEST_F(RegistryTest, FailureTextsAreReadAsTheModuleSaysAndNameFilesInsideTheProjectsFolder) {
+    add_active("svc:0", first);
+    const qor::rpc4::PathPolicy before = qor::rpc4::path_policy();
+    qor::rpc4::set_path_policy({"/srv/fea/projects", false});
+    const auto failure = [&](const std::string& message) {
+        return failure_of([&] { call(registry, "svc:0", "fail", message); })->second;
+    };
+    EXPECT_EQ(failure("Could not open database: /srv/fea/projects/sub/x.db"), "Could not open database: sub/x.db");
+    EXPECT_EQ(failure("Could not open database: /srv/fea/projectsx/y.db"),
+              "Could not open database: /srv/fea/projectsx/y.db");
+
+    registry.set_error_text([](const std::exception& e) { return std::string("read: ") + e.what(); });
+    EXPECT_EQ(failure("/srv/fea/projects/a.db: no"), "read: a.db: no");
+    registry.set_error_text(nullptr);
+    EXPECT_EQ(failure("boom"), "boom");
+    qor::rpc4::set_path_policy(before);
 }
 
 TEST_F(RegistryTest, HandlerReceivesPeerAndItsOwnObject) {

@@ -1,7 +1,8 @@
 // A fresh project file in a temporary folder, initialised as the service
-// initialises a new file: all tables, the version row, the default design
-// case 1 and the node views, with foreign keys enforced. Operations under
-// test get it through context(); the folder goes away with the object.
+// initialises a new file: the SQL guard, all tables, the version row, the
+// default design case 1 and the node views, with foreign keys enforced.
+// Operations under test get it through context(); the folder goes away with
+// the object.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "tessarin/model/fea/storage/node_views.h"
 #include "tessarin/model/fea/storage/project_context.h"
 #include "tessarin/model/fea/storage/schema_recreation.h"
+#include "tessarin/model/fea/storage/sql_guard.h"
 #include "tessarin/model/fea/storage/statement_cache.h"
 
 namespace tessarin::test {
@@ -23,6 +25,7 @@ public:
     TempProject()
         : dir(make_dir()), filename((dir / "project.db").string()), session(open(filename)) {
         using Poco::Data::Keywords::now;
+        model::fea::install_sql_guard(session);
         session << "PRAGMA foreign_keys = true", now;
         model::fea::recreate_schema(session);
         session << "INSERT INTO designcase_info (name, creator, date) "

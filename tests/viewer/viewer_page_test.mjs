@@ -251,6 +251,26 @@ async function main() {
     [otherId, otherId, otherId]);
   assert.equal(await page.evaluate(() => window.feaViewer.project), otherId);
   assert.ok(!(await page.isDisabled('#loadcase')));
+
+  // A project opened by name is named on open and on every call on it, as
+  // UTF-8 bytes like every other client sends it, so that a fleet's proxy
+  // routes them all to the node that holds it.
+  const named = [];
+  // Recorded from the open on: earlier projects' calls may still be going.
+  page.on('request', (request) => {
+    if (request.url().endsWith('/open')) named.length = 0;
+    if (request.url().includes('/rpc/')) named.push([request.url(), request.headers()['x-fea-project']]);
+  });
+  await page.fill('#open-name', 'zürich.db');
+  const drawnBeams = page.waitForResponse((r) => r.url().endsWith('/get_mesh_for_beams'), { timeout: 30_000 });
+  await page.press('#open-name', 'Enter');
+  await drawnBeams;
+  assert.ok(named.length > 3, `calls seen: ${JSON.stringify(named)}`);
+  const utf8 = String.fromCharCode(...Buffer.from('zürich.db', 'utf8'));
+  for (const [callUrl, project] of named) {
+    const listing = callUrl.endsWith('/list_');
+    assert.equal(project, listing ? undefined : utf8, `${callUrl} among ${JSON.stringify(named)}`);
+  }
   assert.deepEqual(problems, []);
 }
 

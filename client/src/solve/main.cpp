@@ -102,6 +102,7 @@ std::string file_text(const std::string& path) {
 void run(const CommandLine& line) {
   const feasolve::Setup setup = feasolve::parse_setup(file_text(line.setup));
   feactl::RpcClient client(line.endpoint);
+  client.set_project(line.project);
   tessarin::model::OpenProjectRequest open;
   open.filename = line.project;
   const std::string project =

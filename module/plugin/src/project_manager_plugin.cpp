@@ -1,6 +1,8 @@
 #include "tessarin/model/fea/plugin/project_manager_plugin.h"
 
+#include "project_snapshots.h"
 #include "qor/rpc4/registry.h"
+#include "tessarin/model/fea/plugin/error_text.h"
 
 namespace tessarin::model::fea {
 
@@ -31,9 +33,11 @@ ProjectManagerPlugin::~ProjectManagerPlugin() { stop(); }
 // destructor has removed the shared id. The host does not serve calls while
 // it starts the plug-in.
 void ProjectManagerPlugin::start() {
+    qor::rpc4::Registry::global().set_error_text(&error_text);
     if (!service) {
         service = std::make_unique<ProjectManager_Service_Impl>();
         make_callable(*service);
+        qor::rpc4::Registry::global().set_file_snapshots(std::make_shared<ProjectSnapshots>());
         return;
     }
     qor::rpc4::Registry::global().remove(service->id());
@@ -50,8 +54,13 @@ void ProjectManagerPlugin::start() {
 }
 
 void ProjectManagerPlugin::stop() {
+    // The snapshots' code lives in this module, which may be unloaded next.
+    if (service) qor::rpc4::Registry::global().set_file_snapshots(nullptr);
     // Detached first, so the member is empty while the service shuts down.
     std::unique_ptr<ProjectManager_Service_Impl> stopping = std::move(service);
+    stopping.reset();
+    // The reading lives in this module's code, which the host may unload next.
+    qor::rpc4::Registry::global().set_error_text(nullptr);
 }
 
 std::shared_ptr<qor::app::IService> make_project_manager_plugin() {

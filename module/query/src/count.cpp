@@ -3,12 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "tessarin/model/fea/query/read_only_scope.h"
+#include "tessarin/model/fea/query/caller_sql.h"
 
 namespace tessarin::model::fea {
-
-using Poco::Data::Keywords::into;
-using Poco::Data::Keywords::now;
 
 void count(const ProjectContext& project, CountRequest request, CountReply& reply) {
     reply.count = 0;
@@ -18,12 +15,20 @@ void count(const ProjectContext& project, CountRequest request, CountReply& repl
     }
     std::string sql = "SELECT COUNT(*) FROM " + request.table;
     if (!request.where_clause.empty()) sql += " WHERE " + request.where_clause;
-    // The reason is deliberately not passed on: callers only learn that the
-    // count failed, as they always have.
     try {
-        ReadOnlyScope scope(project.session, sql);
-        project.session << scope.sql(), into(reply.count), now;
+        CallerSql checked(project.session, sql, CallerSqlAccess::read_only);
+        PreparedStatement& rows = checked.statement();
+        checked.run([&] {
+            if (rows.next_row()) reply.count = static_cast<uint32_t>(rows.column_int64(0));
+        });
+    } catch (const CallerSqlError& e) {
+        // A refusal or an interruption is no fault of the SQL itself: the
+        // caller learns which it was.
+        reply.count = 0;
+        reply.error = std::string("Query failed: ") + e.what();
     } catch (const std::exception&) {
+        // The reason of an ordinary SQL error is deliberately not passed on:
+        // callers only learn that the count failed, as they always have.
         reply.count = 0;
         reply.error = "Query failed";
     }

@@ -3,9 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "tessarin/model/fea/query/read_only_scope.h"
+#include "tessarin/model/fea/query/caller_sql.h"
 #include "tessarin/model/fea/results/force_rows.h"
-#include "tessarin/model/fea/storage/prepared_statement.h"
 
 namespace tessarin::model::fea {
 
@@ -16,13 +15,13 @@ void get_objects_results(const ProjectContext& project, GetEntitiesResultsReques
         "beam_result.vz, beam_result.mt, beam_result.my, beam_result.mz, beam_result.mb  FROM entity INNER JOIN "
         "beam_result ON entity.id = beam_result.entity_id " +
         request.where_clause + " ORDER BY entity.id, lc";
-    ReadOnlyScope scope(project.session, sql);
-    PreparedStatement select(project.session, scope.sql());
+    CallerSql checked(project.session, sql, CallerSqlAccess::read_only);
+    PreparedStatement& select = checked.statement();
     CountedRows rows(select);
 
     // The rows come sorted, so each (entity, load case) pair is one run of
     // consecutive rows and one pass groups them.
-    rows.read_all([&] {
+    const auto group_rows = [&] {
         bool more = rows.next();
         while (more) {
             const int32_t entity_id = int32_at(select, 0);
@@ -35,7 +34,8 @@ void get_objects_results(const ProjectContext& project, GetEntitiesResultsReques
             } while (more && int32_at(select, 0) == entity_id && int32_at(select, 3) == group.loadcase);
             reply.entities_forces_result.push_back(std::move(group));
         }
-    });
+    };
+    checked.run([&] { rows.read_all(group_rows); });
 }
 
 }  // namespace tessarin::model::fea

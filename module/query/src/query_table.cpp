@@ -1,22 +1,26 @@
 #include "tessarin/model/fea/query/query_table.h"
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
-#include <Poco/Data/LOB.h>
 #include <Poco/Data/MetaColumn.h>
-#include <Poco/Data/RecordSet.h>
-#include <Poco/Data/Statement.h>
-#include <Poco/Dynamic/Var.h>
+#include <Poco/Data/SQLite/Utility.h>
+#include <sqlite3.h>
 
+#include "qor/log/escaped.h"
 #include "qor/log/global_log.h"
+#include "tessarin/model/fea/query/caller_sql.h"
+#include "tessarin/model/fea/results/force_rows.h"
 #include "tessarin/model/fea/storage/not_implemented.h"
+#include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 
 using Poco::Data::MetaColumn;
-using Poco::Data::Keywords::now;
 
 namespace {
 
@@ -53,34 +57,111 @@ std::optional<tessarin::VariantType> cell_type_of(MetaColumn::ColumnDataType typ
     }
 }
 
+// An expression (sum(pz), x * 2) has no declared type, which the SQL library
+// reports as a text column; its values say what it is. A column of NULLs
+// only stays a text column.
+tessarin::VariantType cell_type_of_values(int storage_class) {
+    switch (storage_class) {
+        case SQLITE_INTEGER:
+            return tessarin::kInt32;
+        case SQLITE_FLOAT:
+            return tessarin::kDouble;
+        case SQLITE_BLOB:
+            return tessarin::kBlob;
+        default:
+            return tessarin::kString;
+    }
+}
+
 // A cell is classified by its value, not by its column: SQLite lets any
 // column hold any storage class.
-tessarin::Variant cell_of(const Poco::Dynamic::Var& value) {
+tessarin::Variant cell_of(const PreparedStatement& rows, int column) {
     tessarin::Variant cell;
-    if (value.isInteger()) {
-        cell.value_int32 =
-            value.type() == typeid(Poco::Int32) ? value.extract<Poco::Int32>() : value.convert<Poco::Int32>();
-    } else if (value.isNumeric()) {
-        cell.value_double = value.type() == typeid(double) ? value.extract<double>() : value.convert<double>();
-    } else if (value.isString()) {
-        cell.value_string =
-            value.type() == typeid(std::string) ? value.extract<std::string>() : value.convert<std::string>();
-    } else if (value.type() == typeid(Poco::Data::BLOB)) {
-        // Every byte, NULs included; the JSON writer turns what is not UTF-8
-        // into replacement characters, so the reply stays valid JSON.
-        const auto& blob = value.extract<Poco::Data::BLOB>();
-        cell.value_string = std::string(reinterpret_cast<const char*>(blob.rawContent()), blob.size());
-    } else {
-        QOR_LOG(qor::log::error) << "unhandled cell type: " << value.type().name();
+    switch (sqlite3_column_type(rows.handle(), column)) {
+        case SQLITE_INTEGER:
+            cell.value_int32 = int32_at(rows, column);
+            break;
+        case SQLITE_FLOAT:
+            cell.value_double = rows.column_double(column);
+            break;
+        case SQLITE_TEXT:
+            cell.value_string = std::string(rows.column_text(column));
+            break;
+        case SQLITE_BLOB: {
+            // Every byte, NULs included; the JSON writer turns what is not
+            // UTF-8 into replacement characters, so the reply stays valid JSON.
+            const std::span<const uint8_t> bytes = rows.column_bytes(column);
+            cell.value_string = std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            break;
+        }
+        default:
+            break;  // NULL: the cell stays empty
     }
     return cell;
+}
+
+// The whole result, read before anything is answered: the log line counts
+// the rows and an expression column takes its type from its values. A cell
+// that does not convert ends the reading; the rows before it are answered
+// and then the failure is.
+struct ReadTable {
+    std::vector<std::vector<tessarin::Variant>> rows;
+    std::vector<int> value_classes;  // per column, of its first value that is not NULL
+    std::size_t null_cells = 0;
+    std::exception_ptr failure;
+};
+
+ReadTable read_table(PreparedStatement& rows) {
+    const int columns = sqlite3_column_count(rows.handle());
+    ReadTable table;
+    table.value_classes.assign(columns, SQLITE_NULL);
+    try {
+        while (rows.next_row()) {
+            std::vector<tessarin::Variant> cells(columns);
+            for (int column = 0; column < columns; ++column) {
+                int& value_class = table.value_classes[column];
+                const int storage_class = sqlite3_column_type(rows.handle(), column);
+                if (value_class == SQLITE_NULL) value_class = storage_class;
+                if (storage_class == SQLITE_NULL) ++table.null_cells;
+                cells[column] = cell_of(rows, column);
+            }
+            table.rows.push_back(std::move(cells));
+        }
+    } catch (const Poco::RangeException&) {
+        table.failure = std::current_exception();
+    }
+    return table;
+}
+
+void answer(PreparedStatement& rows, table::TABLE& reply) {
+    ReadTable table = read_table(rows);
+    QOR_LOG(qor::log::info) << "query_table_impl returned " << table.rows.size() << " records";
+
+    for (std::size_t column = 0; column < table.value_classes.size(); ++column) {
+        const int index = static_cast<int>(column);
+        std::optional<tessarin::VariantType> type =
+            sqlite3_column_decltype(rows.handle(), index) == nullptr
+                ? cell_type_of_values(table.value_classes[column])
+                : cell_type_of(Poco::Data::SQLite::Utility::getColumnType(rows.handle(), column));
+        if (!type) {
+            QOR_LOG(qor::log::error) << "unsupported return type";
+            throw std::runtime_error("unsupported return type");
+        }
+        reply.columns.push_back(table::Column{sqlite3_column_name(rows.handle(), index), *type});
+    }
+    // A NULL is an empty value, whose type is named as void's; it is reported
+    // where the rows are answered, after the columns.
+    for (std::size_t i = 0; i < table.null_cells; ++i)
+        QOR_LOG(qor::log::error) << "unhandled cell type: " << typeid(void).name();
+    for (std::vector<tessarin::Variant>& cells : table.rows) reply.rows.push_back(std::move(cells));
+    if (table.failure) std::rethrow_exception(table.failure);
 }
 
 }  // namespace
 
 void query_table_impl(Poco::Data::Session& session, const table::GET_TABLE& request, table::TABLE& reply) {
     if (request.kind != "sql:raw") {
-        QOR_LOG(qor::log::error) << "unhandled query kind: " << request.kind;
+        QOR_LOG(qor::log::error) << "unhandled query kind: " << qor::log::escape_control_characters(request.kind);
         return;
     }
     const std::string* sql = statement_text(request);
@@ -88,34 +169,20 @@ void query_table_impl(Poco::Data::Session& session, const table::GET_TABLE& requ
         QOR_LOG(qor::log::error) << "No query or empty query";
         throw std::runtime_error("No query or empty query");
     }
-    QOR_LOG(qor::log::info) << "query_table_impl: statement=" << *sql;
+    QOR_LOG(qor::log::info) << "query_table_impl: statement=" << qor::log::escape_control_characters(*sql);
 
-    Poco::Data::Statement statement = (session << *sql, now);
-    // A statement without result columns (a writing one) has run and done
-    // its work; the record set would fail on it, so it answers an empty
-    // table instead of an error for a change that did happen.
-    if (statement.extractionCount() == 0) {
-        QOR_LOG(qor::log::info) << "query_table_impl returned 0 records";
+    CallerSql checked(session, *sql, CallerSqlAccess::read_write);
+    const auto run = [&] { checked.run([&] { answer(checked.statement(), reply); }); };
+    if (!checked.writes()) {
+        run();
         return;
     }
-    Poco::Data::RecordSet records(statement);
-    QOR_LOG(qor::log::info) << "query_table_impl returned " << records.rowCount() << " records";
-
-    for (std::size_t column = 0; column < records.columnCount(); ++column) {
-        std::optional<tessarin::VariantType> type = cell_type_of(records.columnType(column));
-        if (!type) {
-            QOR_LOG(qor::log::error) << "unsupported return type";
-            throw std::runtime_error("unsupported return type");
-        }
-        reply.columns.push_back(table::Column{records.columnName(column), *type});
-    }
-    for (std::size_t row = 0; row < records.rowCount(); ++row) {
-        std::vector<tessarin::Variant> cells(records.columnCount());
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            cells[column] = cell_of(records.value(column, row));
-        }
-        reply.rows.push_back(std::move(cells));
-    }
+    // One statement could still leave part of its work behind on its own
+    // (INSERT OR FAIL keeps the rows before the failing one): in a
+    // transaction of its own it commits whole or leaves nothing.
+    TransactionGuard transaction(session);
+    run();
+    transaction.commit();
 }
 
 void query_table(const ProjectContext& project, table::GET_TABLE request, table::TABLE& reply) {

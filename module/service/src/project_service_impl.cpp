@@ -30,6 +30,12 @@ Project_Service_Impl::Call Project_Service_Impl::context() {
     return {std::move(use), {instance_id_, filename, project_name, session, statements}};
 }
 
+std::unique_ptr<DatabaseSnapshot> Project_Service_Impl::begin_snapshot(const std::filesystem::path& target) {
+    return std::make_unique<DatabaseSnapshot>(context(), target);
+}
+
+bool Project_Service_Impl::snapshot_step(DatabaseSnapshot& snapshot) { return snapshot.step(context()); }
+
 void Project_Service_Impl::reset_database(const std::optional<ClearProjectRequest>& request) {
     const Call call = context();
     if (request && !request->reset_schema) {

@@ -7,6 +7,8 @@
 #include <Poco/Data/DataException.h>
 #include <Poco/Data/SQLite/Connector.h>
 
+#include "tessarin/model/fea/storage/sql_guard.h"
+
 namespace tessarin::model::fea {
 
 using Poco::Data::Keywords::now;
@@ -58,6 +60,7 @@ std::unique_ptr<Poco::Data::Session> open_project_connection(const std::string& 
     auto session = std::make_unique<Poco::Data::Session>(Poco::Data::SQLite::Connector::KEY,
                                                          uri_without_create(filename), kLoginTimeoutSeconds);
     if (!session->isConnected()) throw std::runtime_error("Could not open database: " + filename);
+    install_sql_guard(*session);
     *session << "PRAGMA foreign_keys = true", now;
     return session;
 }

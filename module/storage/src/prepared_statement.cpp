@@ -1,6 +1,7 @@
 #include "tessarin/model/fea/storage/prepared_statement.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include <Poco/Data/SQLite/Utility.h>
 #include <sqlite3.h>
@@ -21,6 +22,9 @@ PreparedStatement::PreparedStatement(const ProjectContext& project, const std::s
     if (cache_) statement_ = cache_->take(sql_);
     if (!statement_) prepare();
 }
+
+PreparedStatement::PreparedStatement(sqlite3* db, sqlite3_stmt* compiled, std::string sql)
+    : db_(db), statement_(compiled), sql_(std::move(sql)) {}
 
 PreparedStatement::~PreparedStatement() {
     if (cache_) {

@@ -109,7 +109,7 @@ async function listProjects(select) {
 }
 
 async function openProject(name) {
-  const { instance_id: id } = await rpc.callJson(MANAGER_ID, 'open', { filename: name });
+  const { instance_id: id } = await rpc.open(name);
   await listProjects(id);
   await loadProject(id);
 }

@@ -23,6 +23,17 @@ export class RpcClient {
   constructor(askToken) {
     this.askToken = askToken;
     this.tokenPrompt = null;  // calls refused at the same time share one question
+    this.projectNames = new Map();  // service id -> the name it was opened by
+  }
+
+  // Service ids are numbered by each server on its own. Behind a proxy in
+  // front of several servers, a call on a project reaches the server that
+  // holds it only by naming the project (X-Fea-Project), so `open` is sent
+  // with the name and every later call on the id it returned likewise.
+  async open(name) {
+    const reply = await this.callJson(MANAGER_ID, 'open', { filename: name }, { project: name });
+    this.projectNames.set(reply.instance_id, name);
+    return reply;
   }
 
   // `options`: `signal` aborts the call; `onProgress(received, total)` hears
@@ -38,10 +49,11 @@ export class RpcClient {
     return CompactBinaryReader.unmarshal(await bodyOf(response, options.onProgress));
   }
 
-  async post(service, operation, contentType, body, { signal } = {}) {
+  async post(service, operation, contentType, body, { signal, project = this.projectNames.get(service) } = {}) {
     const url = `/rpc/${encodeURIComponent(service)}/${encodeURIComponent(operation)}`;
     for (let attempt = 0; ; ++attempt) {
       const headers = { 'Content-Type': contentType };
+      if (project) headers['X-Fea-Project'] = utf8Bytes(project);
       const token = sessionStorage.getItem(TOKEN_KEY);
       if (token) headers.Authorization = `Bearer ${token}`;
       const response = await fetch(url, { method: 'POST', headers, body, signal });
@@ -67,6 +79,12 @@ export class RpcClient {
     sessionStorage.setItem(TOKEN_KEY, typed);
     return true;
   }
+}
+
+// fetch sends each character of a header as one byte; other clients send a
+// name's UTF-8 bytes, and the proxy must see the same bytes from all of them.
+function utf8Bytes(text) {
+  return String.fromCharCode(...new TextEncoder().encode(text));
 }
 
 // The reply's bytes, read chunk by chunk when someone wants to hear of them.

@@ -32,6 +32,7 @@ CompileResult compile(const CompileOptions& options) {
       continue;
     }
     result.files.push_back({name, generate_types_header(*file, options.alias_overrides)});
+    result.files.push_back({reflection_header_name(file->path), generate_reflection_header(*file)});
     if (declares_services(*file)) {
       result.files.push_back({services_header_name(file->path), generate_services_header(*file, options.alias_overrides)});
       result.files.push_back({services_source_name(file->path), generate_services_source(*file, options.alias_overrides)});

@@ -30,4 +30,9 @@ std::string cpp_qualified_name(const Declaration& declaration) {
   return "::" + cpp_namespace(*declaration.file) + "::" + cpp_name(declaration.name);
 }
 
+std::string cpp_enum_constant(const EnumDecl& declaration, const std::string& constant) {
+  return "::" + cpp_namespace(*declaration.file) + "::" + kEnumeratorsNamespace + "::" +
+         cpp_name(declaration.name) + "::" + cpp_name(constant);
+}
+
 }  // namespace bondc

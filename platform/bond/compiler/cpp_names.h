@@ -20,4 +20,12 @@ std::string cpp_namespace(const SchemaFile& file);
 // member called like a type cannot hide the type from later members.
 std::string cpp_qualified_name(const Declaration& declaration);
 
+// The namespace that holds one namespace per enum, named after the enum, with
+// the enum and its constants in it (as Bond's own generated C++ has them).
+inline constexpr const char* kEnumeratorsNamespace = "_bond_enumerators";
+
+// "::a::b::_bond_enumerators::Color::kRed": a constant named through its own
+// enum, never ambiguous.
+std::string cpp_enum_constant(const EnumDecl& declaration, const std::string& constant);
+
 }  // namespace bondc

@@ -123,7 +123,7 @@ std::string CppTypes::default_literal(const TypeRef& type, const DefaultValue& v
       }
       return cpp_wide_string_literal(value.wide);
     case TypeKind::Declared:  // an enum, checked by the resolver
-      return "::" + cpp_namespace(*type.declaration->file) + "::" + cpp_name(value.text);
+      return cpp_enum_constant(static_cast<const EnumDecl&>(*type.declaration), value.text);
     default: return integer_literal(value, type.kind);
   }
 }

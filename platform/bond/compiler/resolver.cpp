@@ -57,31 +57,20 @@ class Resolver {
  private:
   void report(const Location& at, std::string message) { problems_.push_back({at, std::move(message)}); }
 
-  // Enum constants are unscoped in C++, so they share the namespace with the
-  // types and must not clash with them or with each other.
+  // An enum constant belongs to its enum, not to the namespace: two enums may
+  // both have a constant of one name, and a default names the constant of its
+  // field's own enum type.
   void declare(const SchemaFile& file) {
     for (const auto& declaration : file.declarations) {
       if (find_builtin_type(declaration->name)) {
         report(declaration->location, "'" + declaration->name + "' is a built-in type name");
         continue;
       }
-      claim(declaration->qualified_name(), declaration->location);
-      declarations_.emplace(declaration->qualified_name(), declaration.get());
-      if (declaration->kind == DeclarationKind::Enum) {
-        std::string prefix = declaration->qualified_name();
-        prefix.resize(prefix.size() - declaration->name.size());
-        for (const EnumConstant& constant : static_cast<const EnumDecl&>(*declaration).constants) {
-          claim(prefix + constant.name, constant.location);
-        }
+      auto [existing, inserted] = declarations_.emplace(declaration->qualified_name(), declaration.get());
+      if (!inserted) {
+        report(declaration->location,
+               "'" + declaration->name + "' is already defined at " + where(existing->second->location));
       }
-    }
-  }
-
-  void claim(const std::string& qualified_name, const Location& at) {
-    auto [existing, inserted] = claimed_.emplace(qualified_name, at);
-    if (!inserted) {
-      std::string name = qualified_name.substr(qualified_name.rfind('.') + 1);
-      report(at, "'" + name + "' is already defined at " + where(existing->second));
     }
   }
 
@@ -135,8 +124,12 @@ class Resolver {
   }
 
   void check_enum(EnumDecl& declaration) {
+    std::map<std::string, const EnumConstant*> names;
     int64_t next = 0;
     for (EnumConstant& constant : declaration.constants) {
+      if (auto [first, inserted] = names.emplace(constant.name, &constant); !inserted) {
+        report(constant.location, "'" + constant.name + "' is already defined at " + where(first->second->location));
+      }
       if (constant.explicit_value) {
         const DefaultValue& value = *constant.explicit_value;
         bool fits = value.negative ? value.magnitude <= uint64_t{1} << 31 : value.magnitude < uint64_t{1} << 31;
@@ -295,7 +288,6 @@ class Resolver {
   LoadedSchemas& schemas_;
   std::vector<Diagnostic> problems_;
   std::map<std::string, const Declaration*> declarations_;
-  std::map<std::string, Location> claimed_;
   std::set<const SchemaFile*> visible_;
   const SchemaFile* file_ = nullptr;
   const std::vector<std::string>* parameters_ = nullptr;

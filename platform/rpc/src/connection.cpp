@@ -178,6 +178,7 @@ void Connection::on_header() {
     if (has_repeated_length(header)) return send(error_reply(BadRequest("Duplicate Content-Length")));
     Route route = context_.router.route(header, to_std(parser_->content_length()), parser_->chunked());
     if (auto* reply = std::get_if<Reply>(&route)) return send(std::move(*reply));
+    if (auto* snapshot = std::get_if<SnapshotRoute>(&route)) return start_snapshot(std::move(snapshot->name));
     call_ = std::move(std::get<CallRoute>(route));
     parser_->body_limit(context_.options.body_limit);
     if (!expects_continue(header)) return parse_body();
@@ -232,16 +233,7 @@ void Connection::start_call() {
 
 void Connection::on_call_done(CallOutcome outcome, Protocol protocol, std::optional<CompressedReply> compressed) {
     replying_to_call_ = true;
-    if (outcome.error) {
-        try {
-            std::rethrow_exception(outcome.error);
-        } catch (const Error& error) {
-            return send(error_reply(error));
-        } catch (const std::exception& error) {
-            // Failures of the transport itself, e.g. memory for a large reply.
-            return send(error_reply(OperationFailed(error.what())));
-        }
-    }
+    if (outcome.error) return send_error(outcome.error);
     Reply reply;
     reply.content_type = protocol == Protocol::simple_json ? json_type : compact_binary_type;
     if (compressed) {
@@ -252,6 +244,40 @@ void Connection::on_call_done(CallOutcome outcome, Protocol protocol, std::optio
         reply.body = std::move(outcome.reply);
     }
     send(std::move(reply));
+}
+
+// A snapshot is a call as far as the connection and the shutdown go: it
+// holds a call slot of the table while its steps run.
+void Connection::start_snapshot(std::string name) {
+    if (!context_.table.begin_call()) return close();
+    phase_ = Phase::calling;
+    disarm();
+    parser_.reset();
+    take_snapshot(context_.registry, std::move(name), peer_, context_.schedule,
+                  [self = shared_from_this()](SnapshotOutcome outcome) {
+                      self->context_.table.end_call();
+                      asio::dispatch(self->socket_.get_executor(),
+                                     [self, outcome = std::move(outcome)]() mutable {
+                                         self->on_snapshot_done(std::move(outcome));
+                                     });
+                  });
+}
+
+void Connection::on_snapshot_done(SnapshotOutcome outcome) {
+    replying_to_call_ = true;
+    if (outcome.error) return send_error(outcome.error);
+    send_file(std::move(outcome));
+}
+
+void Connection::send_error(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& refused) {
+        send(error_reply(refused));
+    } catch (const std::exception& fault) {
+        // Failures of the transport itself, e.g. memory for a large reply.
+        send(error_reply(OperationFailed(fault.what())));
+    }
 }
 
 void Connection::send(Reply reply) {
@@ -265,6 +291,7 @@ void Connection::send(Reply reply) {
     response_.version(11);
     response_.set(http::field::content_type, reply.content_type);
     for (const auto& [name, value] : reply.headers) response_.set(name, value);
+    if (!context_.options.node_name.empty()) response_.set("X-Fea-Node", context_.options.node_name);
     response_.keep_alive(keep_alive);
     if (request_is_head_) {
         response_.content_length(reply.body.size());
@@ -272,14 +299,42 @@ void Connection::send(Reply reply) {
         response_.body() = std::move(reply.body);
         response_.prepare_payload();
     }
-    const auto& options = context_.options;
-    arm(shutting_down_ && replying_to_call ? std::min<std::chrono::milliseconds>(options.reply_timeout,
-                                                                                 shutdown_reply_timeout)
-                                           : options.reply_timeout);
+    arm_reply_deadline(replying_to_call);
     http::async_write(socket_, response_,
                       [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
                           self->on_sent(error, keep_alive);
                       });
+}
+
+void Connection::send_file(SnapshotOutcome snapshot) {
+    if (phase_ == Phase::closed) return;
+    const bool keep_alive = request_keeps_alive_ && !shutting_down_;
+    phase_ = Phase::replying;
+    file_response_.emplace();
+    file_response_->result(http::status::ok);
+    file_response_->version(11);
+    file_response_->set(http::field::content_type, "application/vnd.sqlite3");
+    file_response_->keep_alive(keep_alive);
+    beast::error_code error;
+    file_response_->body().reset(std::move(snapshot.file), error);
+    if (error) {
+        file_response_.reset();
+        return send(error_reply(OperationFailed("Cannot read the snapshot: " + error.message())));
+    }
+    file_response_->prepare_payload();
+    arm_reply_deadline(true);
+    http::async_write(socket_, *file_response_,
+                      [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+                          self->file_response_.reset();
+                          self->on_sent(error, keep_alive);
+                      });
+}
+
+void Connection::arm_reply_deadline(bool replying_to_call) {
+    const auto& options = context_.options;
+    arm(shutting_down_ && replying_to_call
+            ? std::min<std::chrono::milliseconds>(options.reply_timeout, shutdown_reply_timeout)
+            : options.reply_timeout);
 }
 
 void Connection::on_sent(beast::error_code error, bool keep_alive) {

@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -14,6 +15,7 @@
 #include "qor/rpc4/peer_info.h"
 #include "reply_compression.h"
 #include "request_body.h"
+#include "snapshot_job.h"
 
 namespace qor::rpc4 {
 
@@ -57,7 +59,12 @@ private:
     void parse_body();
     void start_call();
     void on_call_done(CallOutcome outcome, Protocol protocol, std::optional<CompressedReply> compressed);
+    void start_snapshot(std::string name);
+    void on_snapshot_done(SnapshotOutcome outcome);
+    void send_error(const std::exception_ptr& error);
     void send(Reply reply);
+    void send_file(SnapshotOutcome snapshot);
+    void arm_reply_deadline(bool replying_to_call);
     void on_sent(boost::beast::error_code error, bool keep_alive);
     void linger();
     void drain();
@@ -74,6 +81,7 @@ private:
     std::optional<boost::beast::http::request_parser<RequestBody>> parser_;
     std::optional<CallRoute> call_;  // set once a call's header is accepted
     boost::beast::http::response<boost::beast::http::string_body> response_;
+    std::optional<boost::beast::http::response<boost::beast::http::file_body>> file_response_;
     PeerInfo peer_;
     Phase phase_ = Phase::idle;
     bool request_is_head_ = false;

@@ -7,6 +7,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -42,6 +44,15 @@ tcp::endpoint resolve(asio::io_context& io, const ServerOptions& options) {
     return results.begin()->endpoint();
 }
 
+// The name goes into a header field as it stands and, in the fleet's proxy
+// configuration, names a server: letters, digits, '.', '_' and '-' are safe in
+// both.
+bool is_plain_token(const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
+    });
+}
+
 }  // namespace
 
 struct HttpServer::State {
@@ -51,6 +62,9 @@ struct HttpServer::State {
           calls(io, static_cast<std::size_t>(worker_count())),
           acceptor(asio::make_strand(io)),
           accept_retry(acceptor.get_executor()) {
+        if (!is_plain_token(options.node_name))
+            throw std::invalid_argument("Node name \"" + options.node_name +
+                                        "\" may hold only letters, digits, '.', '_' and '-'");
         const tcp::endpoint endpoint = resolve(io, options);
         if (options.token.empty() && !endpoint.address().is_loopback())
             throw std::invalid_argument("Refusing to listen on " + options.address +

@@ -79,4 +79,13 @@ std::string resolve_project_path(std::string_view requested, const PathPolicy& p
     return path.string();
 }
 
+std::string without_projects_folder(std::string text) {
+    std::string prefix = path_policy().projects_folder.lexically_normal().string();
+    if (prefix.empty()) return text;
+    if (prefix.back() != fs::path::preferred_separator) prefix += fs::path::preferred_separator;
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at))
+        text.erase(at, prefix.size());
+    return text;
+}
+
 }  // namespace qor::rpc4

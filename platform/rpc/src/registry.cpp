@@ -6,15 +6,15 @@
 #include <stdexcept>
 
 #include "qor/rpc4/errors.h"
+#include "qor/rpc4/path_policy.h"
 
 namespace qor::rpc4 {
 
+// What a submitted call or task does with its service, and whom it tells.
 struct Registry::Job {
     std::string id;
-    const Operation* operation = nullptr;
-    std::string payload;
-    Protocol protocol = Protocol::simple_json;
-    PeerInfo peer;
+    std::function<std::string(void* service)> work;
+    ErrorText error_text = nullptr;
     Completion done;
 };
 
@@ -45,8 +45,8 @@ struct Registry::Entry {
 
 struct Registry::Target {
     std::shared_ptr<Entry> entry;
-    const Operation* operation;
-    Calls calls;
+    const Operation* operation = nullptr;
+    Calls calls = Calls::one_at_a_time;
 };
 
 Registry& Registry::global() {
@@ -84,7 +84,7 @@ void Registry::remove(std::string_view id) {
     std::unique_lock wait_for_calls_in_flight(entry->call_mutex);
 }
 
-Registry::Target Registry::find_callable(std::string_view id, std::string_view operation) const {
+Registry::Target Registry::find_active(std::string_view id) const {
     Target target;
     {
         std::lock_guard lock(mutex_);
@@ -95,6 +95,11 @@ Registry::Target Registry::find_callable(std::string_view id, std::string_view o
         }
     }
     if (!target.entry) throw NotFound("Unknown service: " + std::string(id));
+    return target;
+}
+
+Registry::Target Registry::find_callable(std::string_view id, std::string_view operation) const {
+    Target target = find_active(id);
     target.operation = target.entry->descriptor->find(operation);
     if (!target.operation) throw NotFound("Unknown operation: " + std::string(operation));
     return target;
@@ -102,14 +107,14 @@ Registry::Target Registry::find_callable(std::string_view id, std::string_view o
 
 namespace {
 
-std::string run_handler(void* service, const Operation& operation, std::string_view payload, Protocol protocol,
-                        const PeerInfo& peer) {
+template <typename Work>
+std::string run_reporting_errors(Work&& work, Registry::ErrorText error_text) {
     try {
-        return operation.handler(service, payload, protocol, peer);
+        return work();
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        throw OperationFailed(e.what());
+        throw OperationFailed(without_projects_folder(error_text ? error_text(e) : e.what()));
     } catch (...) {
         throw OperationFailed("Unknown exception");
     }
@@ -117,11 +122,11 @@ std::string run_handler(void* service, const Operation& operation, std::string_v
 
 }  // namespace
 
-std::string Registry::invoke(Entry& entry, Calls calls, std::string_view id, const Operation& operation,
-                             std::string_view payload, Protocol protocol, const PeerInfo& peer) {
+std::string Registry::invoke(Entry& entry, Calls calls, std::string_view id,
+                             const std::function<std::string(void* service)>& work, ErrorText error_text) {
     const auto run = [&] {
         if (entry.removed) throw NotFound("Unknown service: " + std::string(id));
-        return run_handler(entry.service, operation, payload, protocol, peer);
+        return run_reporting_errors([&] { return work(entry.service); }, error_text);
     };
     if (calls == Calls::concurrent) {
         std::shared_lock alongside_others(entry.call_mutex);
@@ -134,26 +139,47 @@ std::string Registry::invoke(Entry& entry, Calls calls, std::string_view id, con
 std::string Registry::call(std::string_view id, std::string_view operation, std::string_view payload,
                            Protocol protocol, const PeerInfo& peer) {
     const Target target = find_callable(id, operation);
-    return invoke(*target.entry, target.calls, id, *target.operation, payload, protocol, peer);
+    const Handler& handler = target.operation->handler;
+    return invoke(*target.entry, target.calls, id,
+                  [&](void* service) { return handler(service, payload, protocol, peer); }, error_text_);
 }
 
 CallOutcome Registry::run_job(Entry& entry, Calls calls, Job& job) {
     CallOutcome outcome;
     try {
-        outcome.reply = invoke(entry, calls, job.id, *job.operation, job.payload, job.protocol, job.peer);
+        outcome.reply = invoke(entry, calls, job.id, job.work, job.error_text);
     } catch (...) {
         outcome.error = std::current_exception();
     }
-    // The request is no longer needed; a large one should not stay alive
-    // while the reply is sent.
-    std::string().swap(job.payload);
+    // The request, which the work holds, is no longer needed; a large one
+    // should not stay alive while the reply is sent.
+    job.work = nullptr;
     return outcome;
 }
 
 void Registry::submit(std::string_view id, std::string_view operation, std::string payload, Protocol protocol,
                       PeerInfo peer, Scheduler schedule, Completion done) {
     const Target target = find_callable(id, operation);
-    Job job{std::string(id), target.operation, std::move(payload), protocol, std::move(peer), std::move(done)};
+    Job job{std::string(id),
+            [handler = &target.operation->handler, payload = std::move(payload), protocol,
+             peer = std::move(peer)](void* service) { return (*handler)(service, payload, protocol, peer); },
+            error_text_, std::move(done)};
+    enqueue(target, std::move(job), std::move(schedule));
+}
+
+void Registry::submit_task(std::string_view id, std::function<void(void* service)> task, Scheduler schedule,
+                           Completion done) {
+    const Target target = find_active(id);
+    Job job{std::string(id),
+            [task = std::move(task)](void* service) {
+                task(service);
+                return std::string();
+            },
+            error_text_, std::move(done)};
+    enqueue(target, std::move(job), std::move(schedule));
+}
+
+void Registry::enqueue(const Target& target, Job job, Scheduler schedule) {
     if (target.calls == Calls::concurrent) {
         schedule([entry = target.entry, job = std::move(job)]() mutable {
             job.done(run_job(*entry, Calls::concurrent, job));
@@ -191,6 +217,17 @@ void Registry::run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler&
     if (more) schedule([entry, schedule] { run_waiting(entry, schedule); });
     job.done(std::move(outcome));
 }
+
+void Registry::set_file_snapshots(std::shared_ptr<FileSnapshots> snapshots) {
+    std::lock_guard lock(mutex_);
+    snapshots_ = std::move(snapshots);
+}
+
+std::shared_ptr<FileSnapshots> Registry::file_snapshots() const {
+    std::lock_guard lock(mutex_);
+    return snapshots_;
+}
+void Registry::set_error_text(ErrorText error_text) { error_text_ = error_text; }
 
 std::vector<Registry::Listing> Registry::list() const {
     std::vector<Listing> listings;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "bearer_token.h"
 #include "json_text.h"
+#include "project_files.h"
+#include "qor/rpc4/path_policy.h"
 #include "static_files.h"
 #include "url_path.h"
 
@@ -14,6 +17,8 @@ namespace {
 namespace http = boost::beast::http;
 
 constexpr std::string_view rpc_prefix = "/rpc/";
+constexpr std::string_view projects_prefix = "/projects/";
+constexpr std::string_view snapshot_suffix = "/snapshot";
 
 // A 405 names the one method the URL serves.
 struct WrongMethod : Error {
@@ -86,6 +91,11 @@ Route Router::route_or_throw(const RequestHeader& header, std::optional<std::uin
         require_get_or_head(header);
         return static_file(*path);
     }
+    if (*path == "/projects") {
+        authorize(header);
+        require_get_or_head(header);
+        return project_listing();
+    }
     if (*path == "/rpc") {
         authorize(header);
         require_method(header, "GET");
@@ -94,6 +104,10 @@ Route Router::route_or_throw(const RequestHeader& header, std::optional<std::uin
     if (path->starts_with(rpc_prefix)) {
         authorize(header);
         return route_call(path->substr(rpc_prefix.size()), header, content_length, chunked);
+    }
+    if (path->starts_with(projects_prefix)) {
+        authorize(header);
+        return route_snapshot(path->substr(projects_prefix.size()), header, content_length, chunked);
     }
     throw NotFound("Unknown URL: " + *path);
 }
@@ -118,6 +132,22 @@ CallRoute Router::route_call(const std::string& target, const RequestHeader& hea
     if (content_length && *content_length > options_.body_limit)
         throw TooLarge("Request body exceeds the limit of " + std::to_string(options_.body_limit) + " bytes");
     return {target.substr(0, slash), target.substr(slash + 1), *protocol};
+}
+
+// The name is resolved as `open` resolves it, so that a name leaving the
+// projects folder is refused alike; a file that is not there is not made
+// (as `open` would) but answered 404.
+SnapshotRoute Router::route_snapshot(const std::string& target, const RequestHeader& header,
+                                     std::optional<std::uint64_t> content_length, bool chunked) const {
+    if (!target.ends_with(snapshot_suffix) || target.size() == snapshot_suffix.size())
+        throw NotFound("Unknown URL: " + std::string(projects_prefix) + target);
+    require_method(header, "GET");
+    if (chunked || content_length.value_or(0) > 0) throw BadRequest("A snapshot request has no body");
+    std::string name = target.substr(0, target.size() - snapshot_suffix.size());
+    std::error_code unreadable;
+    if (!std::filesystem::is_regular_file(resolve_project_path(name), unreadable))
+        throw NotFound("Unknown project: " + name);
+    return {std::move(name)};
 }
 
 Reply Router::static_file(const std::string& path) const {
@@ -161,6 +191,18 @@ Reply Router::listing() const {
             body += '}';
         }
         body += "]}";
+    }
+    body += "]}";
+    return ok(json_type, std::move(body));
+}
+
+Reply Router::project_listing() const {
+    std::string body = "{\"projects\":[";
+    bool first = true;
+    for (const std::string& name : project_files(path_policy().projects_folder)) {
+        if (!first) body += ',';
+        first = false;
+        append_json_string(body, name);
     }
     body += "]}";
     return ok(json_type, std::move(body));

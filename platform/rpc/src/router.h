@@ -23,9 +23,15 @@ struct CallRoute {
     Protocol protocol;
 };
 
+// A snapshot of the project file that a client names `name`, found to exist
+// inside the projects folder.
+struct SnapshotRoute {
+    std::string name;
+};
+
 // What a request's header alone decides: the reply (health, the page, the
-// listing, and every error that needs no body), or a call.
-using Route = std::variant<Reply, CallRoute>;
+// listing, and every error that needs no body), a call, or a snapshot.
+using Route = std::variant<Reply, CallRoute, SnapshotRoute>;
 
 // Maps requests to the routes that HttpServer documents. Nothing here waits
 // for a service: the transport's I/O threads run it.
@@ -41,8 +47,11 @@ private:
                          bool chunked) const;
     CallRoute route_call(const std::string& target, const RequestHeader& header,
                          std::optional<std::uint64_t> content_length, bool chunked) const;
+    SnapshotRoute route_snapshot(const std::string& target, const RequestHeader& header,
+                                 std::optional<std::uint64_t> content_length, bool chunked) const;
     Reply static_file(const std::string& path) const;
     Reply listing() const;
+    Reply project_listing() const;
     void authorize(const RequestHeader& header) const;
 
     const ServerOptions& options_;

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the three readers. The first byte picks the
 // reader; whatever the rest holds, decoding must end in a value or a
 // bond::Exception (or the UUID rule's std::runtime_error), and a decoded
-// value must survive a second encode/decode unchanged.
+// value must survive a second encode/decode unchanged. A value read from
+// Compact Binary must also cross into the other version and back without
+// losing a byte of its bonded payload, and be written as JSON.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -44,6 +46,25 @@ void check_round_trip(const Everything& value, uint16_t version) {
   if (bond::to_compact_binary(again, version) != bond::to_compact_binary(value, version)) std::abort();
 }
 
+Everything through(const Everything& value, uint16_t version) {
+  return bond::from_compact_binary<Everything>(bond::to_compact_binary(value, version).span(), version);
+}
+
+// The bonded payload keeps its input's bytes, which may spell a number with
+// more varint bytes than needed; a version change spells it anew. So the
+// check starts from the encoding in the other version.
+void check_version_change(const Everything& value, uint16_t version) {
+  uint16_t other = version == bond::v1 ? bond::v2 : bond::v1;
+  bond::blob crossed = bond::to_compact_binary(value, other);
+  if (bond::to_compact_binary(through(through(value, other), version), other) != crossed) std::abort();
+}
+
+void check_decoded(const Everything& value, uint16_t version) {
+  check_round_trip(value, version);
+  check_version_change(value, version);
+  check_round_trip(bond::from_json<Everything>(bond::to_json(value)), version);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> input(data + 1, size - 1);
   try {
     switch (data[0] % 3) {
-      case 0: check_round_trip(bond::from_compact_binary<Everything>(input, bond::v1), bond::v1); break;
-      case 1: check_round_trip(bond::from_compact_binary<Everything>(input, bond::v2), bond::v2); break;
+      case 0: check_decoded(bond::from_compact_binary<Everything>(input, bond::v1), bond::v1); break;
+      case 1: check_decoded(bond::from_compact_binary<Everything>(input, bond::v2), bond::v2); break;
       default: {
         std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
         auto value = bond::from_json<Everything>(text);

@@ -4,7 +4,10 @@
 // callable), listen; on SIGINT or SIGTERM stop the transport first (it closes
 // idle and half-sent connections at once, lets calls in flight finish and
 // refuses new ones), and only then stop the plug-in, whose services those
-// calls were using.
+// calls were using. Calls still running after a grace period are asked to
+// end: the module interrupts their statements, whose writes SQLite rolls
+// back, so the server exits in bounded time with every project file intact.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +15,7 @@
 
 #include "default_module_path.h"
 #include "open_file_limit.h"
+#include "qor/app/module_interruption.h"
 #include "qor/app/module_loader.h"
 #include "qor/app/module_settings.h"
 #include "qor/log/global_log.h"
@@ -26,8 +30,9 @@ namespace {
 
 using namespace qor::app::server;
 
-// Calls still running this long after the signal are reported; the server
-// then waits for them to finish before it stops the plug-in.
+// Calls still running this long after the signal are reported and their
+// statements interrupted; the server then waits for them to end before it
+// stops the plug-in.
 constexpr std::chrono::seconds shutdown_grace{10};
 
 // Beyond the connections and the open projects' database files: the log
@@ -48,6 +53,7 @@ void serve_until_signalled(const ServerSettings& settings, const std::filesystem
   options.body_limit = settings.body_limit;
   options.threads = settings.threads;
   options.max_connections = settings.max_connections;
+  options.node_name = settings.node_name;
   options.static_folder = settings.web_folder.value_or(default_web_folder());
   qor::rpc4::HttpServer http(options);
 
@@ -57,9 +63,11 @@ void serve_until_signalled(const ServerSettings& settings, const std::filesystem
 
   const int signal_number = wait_for_shutdown_signal();
   QOR_LOG(qor::log::info) << "fea-server: signal " << signal_number << ", finishing calls in flight";
-  if (!http.shut_down(shutdown_grace))
+  if (!http.shut_down(shutdown_grace)) {
     QOR_LOG(qor::log::warning) << "fea-server: calls still running " << shutdown_grace.count()
-                               << " s after the signal; waiting for them";
+                               << " s after the signal; interrupting their statements";
+    qor::app::request_module_interruption();
+  }
   http.stop();
 }
 
@@ -75,8 +83,12 @@ int run(const ServerSettings& settings) {
   std::filesystem::create_directories(settings.projects_folder);
   const auto projects = std::filesystem::canonical(settings.projects_folder);
   qor::rpc4::set_path_policy({projects, settings.allow_any_path});
+  // One call: each call replaces every setting.
+  char time_limit[32];
+  std::snprintf(time_limit, sizeof time_limit, "%g", settings.sql_time_limit);
   qor::app::set_module_settings({{"max-open-projects", std::to_string(settings.max_open_projects)},
-                                 {"projects", projects.string()}});
+                                 {"projects", projects.string()},
+                                 {"sql-time-limit", time_limit}});
 
   const auto module = settings.module_path.value_or(default_module_path());
   const auto plugin = qor::app::load_service(module.string(), "fea_project_manager");

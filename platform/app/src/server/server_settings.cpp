@@ -1,5 +1,6 @@
 #include "server_settings.h"
 
+#include <cmath>
 #include <sstream>
 
 #include <boost/program_options.hpp>
@@ -49,7 +50,13 @@ po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
       ("max-open-projects",
        po::value(&raw.max_open_projects)->default_value(static_cast<long long>(s.max_open_projects)),
        "projects kept open at once (each holds a file); beyond it the least recently used is closed "
-       "and reopened by its next call");
+       "and reopened by its next call")
+      ("node-name", po::value(&s.node_name),
+       "name sent as X-Fea-Node on every reply, so that clients behind a proxy learn which "
+       "server answered (letters, digits, '.', '_', '-')")
+      ("sql-time-limit", po::value(&s.sql_time_limit)->default_value(s.sql_time_limit),
+       "seconds a statement of caller-written SQL (count, query_table, get_cross_section, "
+       "get_objects_results) may run before it is interrupted; 0 for no limit");
   return flags;
 }
 
@@ -90,6 +97,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv,
   s.max_connections = static_cast<std::size_t>(raw.max_connections);
   if (raw.max_open_projects < 1) throw UsageError("--max-open-projects must be at least 1");
   s.max_open_projects = static_cast<std::size_t>(raw.max_open_projects);
+  if (!std::isfinite(s.sql_time_limit) || s.sql_time_limit < 0)
+    throw UsageError("--sql-time-limit must be a number of seconds, 0 for no limit");
   if (raw.projects.empty()) throw UsageError("--projects must name a folder");
   s.projects_folder = raw.projects;
   if (!raw.log_file.empty()) s.log_file = raw.log_file;

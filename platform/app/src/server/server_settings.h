@@ -28,6 +28,8 @@ struct ServerSettings {
   // Projects whose database stays open; the least recently used beyond it is
   // closed and opened again by its next call.
   std::size_t max_open_projects = 256;
+  std::string node_name;  // empty: replies do not name the node
+  double sql_time_limit = 10;  // seconds; 0 for none
 };
 
 // The command line could not be understood; what() is the line to show.

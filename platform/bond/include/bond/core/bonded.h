@@ -1,28 +1,42 @@
 // bonded<T>: a struct field whose value may stay in its encoded form. Read
-// from Compact Binary it keeps the struct's bytes undecoded (and writes them
-// back unchanged to the same protocol version); built from an object it holds
-// the object. Deserialize decodes on demand, possibly into a type derived
-// from T when the bytes carry one.
+// from Compact Binary it keeps the struct's bytes undecoded; built from an
+// object it holds the object. Deserialize decodes on demand, possibly into a
+// type derived from T when the bytes carry one. Written in the protocol and
+// version its bytes are in, they go out unchanged; written in another, they
+// are transcoded from the wire field by field, so that fields equal to their
+// default and fields T does not know (a newer writer's) all survive.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include <bond/core/blob.h>
+#include <bond/core/detail/fields.h>
 #include <bond/core/exception.h>
 #include <bond/core/types.h>
 #include <bond/protocol/compact_binary_reader.h>
+#include <bond/protocol/compact_binary_transcode.h>
 #include <bond/protocol/compact_binary_writer.h>
 #include <bond/stream/input_buffer.h>
 #include <bond/stream/output_buffer.h>
 
 namespace bond {
 
+template <typename Buffer>
+class SimpleJsonWriter;
+
 namespace detail {
+template <typename Reader>
+void cb_skip(Reader& reader, BondDataType type, int depth);
 template <typename Reader, typename T>
 void cb_read_struct(Reader& reader, T& object, int depth);
 template <typename Writer, typename T>
 void cb_write_struct(Writer& writer, const T& object);
+template <typename Writer, typename X>
+void json_write_value(Writer& writer, const X& value);
+template <typename T, typename Reader, typename Writer>
+void json_transcode_struct(Reader& reader, Writer& writer, int depth);
 }  // namespace detail
 
 template <typename T>
@@ -40,6 +54,15 @@ class bonded {
     if (version != v1 && version != v2) throw CoreException("Unsupported Compact Binary version");
   }
 
+  // The struct value at the reader's position, checked as it is skipped; the
+  // reader itself stays where it is.
+  explicit bonded(const CompactBinaryReader<InputBuffer>& reader) : version_(reader.version()) {
+    CompactBinaryReader<InputBuffer> ahead = reader;
+    uint32_t start = ahead.GetBuffer().position();
+    detail::cb_skip(ahead, BT_STRUCT, 0);
+    payload_ = ahead.GetBuffer().Slice(start);
+  }
+
   template <typename X = T>
   X Deserialize() const {
     X object{};
@@ -50,29 +73,38 @@ class bonded {
   template <typename X>
   void Deserialize(X& object) const {
     if (version_ != 0) {
-      CompactBinaryReader<InputBuffer> reader(InputBuffer(payload_), version_);
+      CompactBinaryReader<InputBuffer> reader = PayloadReader();
       detail::cb_read_struct(reader, object, 0);
     } else if constexpr (std::is_same_v<X, T>) {
-      object = object_ ? *object_ : T{};
+      object = Object();
     } else {
       OutputBuffer output(256);
       CompactBinaryWriter<OutputBuffer> writer(output);
-      detail::cb_write_struct(writer, object_ ? *object_ : T{});
+      detail::cb_write_struct(writer, Object());
       CompactBinaryReader<InputBuffer> reader(InputBuffer(output.GetBuffer()));
       detail::cb_read_struct(reader, object, 0);
     }
   }
 
-  // Writes the struct value: the kept bytes when they are already in the
-  // writer's protocol version, a fresh encoding otherwise.
   template <typename Buffer>
   void Serialize(CompactBinaryWriter<Buffer>& writer) const {
     if (version_ == writer.version()) {
       writer.WriteBytes(payload_.data(), payload_.size());
     } else if (version_ != 0) {
-      detail::cb_write_struct(writer, Deserialize());
+      CompactBinaryReader<InputBuffer> reader = PayloadReader();
+      detail::cb_transcode_struct(reader, writer, 0);
     } else {
-      detail::cb_write_struct(writer, object_ ? *object_ : T{});
+      detail::cb_write_struct(writer, Object());
+    }
+  }
+
+  template <typename Buffer>
+  void Serialize(SimpleJsonWriter<Buffer>& writer) const {
+    if (version_ != 0) {
+      CompactBinaryReader<InputBuffer> reader = PayloadReader();
+      detail::json_transcode_struct<T>(reader, writer, 0);
+    } else {
+      detail::json_write_value(writer, Object());
     }
   }
 
@@ -82,6 +114,12 @@ class bonded {
   }
 
  private:
+  CompactBinaryReader<InputBuffer> PayloadReader() const {
+    return CompactBinaryReader<InputBuffer>(InputBuffer(payload_), version_);
+  }
+
+  const T& Object() const { return object_ ? *object_ : detail::default_object<T>(); }
+
   std::shared_ptr<const T> object_;  // null means a default T
   blob payload_;
   uint16_t version_ = 0;  // 0: holds an object, not bytes

@@ -30,7 +30,10 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <span>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -43,9 +46,37 @@ struct Attribute {
   const char* value;
 };
 
+// A struct's name in its metadata: a string literal that behaves like the
+// const std::string programs expect there (compared by content, converted,
+// joined, printed), and stays usable in constant expressions.
+class MetadataName {
+ public:
+  constexpr MetadataName(const char* text) : text_(text) {}
+
+  constexpr const char* c_str() const { return text_.data(); }
+  constexpr const char* data() const { return text_.data(); }
+  constexpr size_t size() const { return text_.size(); }
+  constexpr size_t length() const { return text_.size(); }
+  constexpr bool empty() const { return text_.empty(); }
+  constexpr operator std::string_view() const { return text_; }
+  operator std::string() const { return std::string(text_); }
+
+  // One overload per kind of operand, each an exact match, so that none of
+  // them is reached through another's conversion.
+  friend constexpr bool operator==(MetadataName a, MetadataName b) { return a.text_ == b.text_; }
+  friend constexpr bool operator==(MetadataName a, const char* b) { return a.text_ == b; }
+  friend constexpr bool operator==(MetadataName a, std::string_view b) { return a.text_ == b; }
+  friend std::string operator+(const std::string& a, MetadataName b) { return a + std::string(b.text_); }
+  friend std::string operator+(MetadataName a, const std::string& b) { return std::string(a.text_) + b; }
+  friend std::ostream& operator<<(std::ostream& out, MetadataName name) { return out << name.text_; }
+
+ private:
+  std::string_view text_;  // points into a string literal, nul-terminated
+};
+
 struct StructMetadata {
-  const char* name;
-  const char* qualified_name;
+  MetadataName name;
+  MetadataName qualified_name;
   std::span<const Attribute> attributes;
 };
 

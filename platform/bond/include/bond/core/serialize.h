@@ -13,6 +13,7 @@
 #include <bond/protocol/simple_json_deserialize.h>
 #include <bond/protocol/simple_json_reader.h>
 #include <bond/protocol/simple_json_serialize.h>
+#include <bond/protocol/simple_json_transcode.h>
 #include <bond/protocol/simple_json_writer.h>
 #include <bond/stream/input_buffer.h>
 

@@ -4,25 +4,18 @@
 // held before.
 #pragma once
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
 #include <bond/core/bonded.h>
 #include <bond/core/detail/fields.h>
+#include <bond/core/detail/nesting.h>
 #include <bond/core/traits.h>
 #include <bond/protocol/compact_binary_reader.h>
 
 namespace bond::detail {
-
-[[noreturn, gnu::noinline, gnu::cold]] inline void fail_nesting() {
-  throw CoreException("Nesting deeper than " + std::to_string(max_nesting_depth) + " levels");
-}
-
-inline int enter_level(int depth) {
-  if (depth >= max_nesting_depth) [[unlikely]] fail_nesting();
-  return depth + 1;
-}
 
 template <typename Reader>
 void cb_skip(Reader& reader, BondDataType type, int depth);
@@ -144,29 +137,36 @@ Number cb_read_number(Reader& reader, BondDataType wire) {
   return cb_convert_number<Reader, Number>(reader, wire);
 }
 
-// Reads `count` elements into a vector. Byte and floating-point arrays of the
-// exact wire type are copied in one go.
+// What a vector reserves on the strength of its declared count alone. The
+// count is known to fit in the input at one byte or so per element, but an
+// element in memory can be a hundred times that: beyond this the vector grows
+// only as elements are actually read, so memory follows what arrived.
+inline constexpr uint32_t max_upfront_bytes = 64 * 1024;
+
+// Reads `count` elements into a vector, replacing what it held. Byte and
+// floating-point arrays of the exact wire type are copied in one go, once
+// their bytes are known to be there.
 template <typename Reader, typename E, typename A>
 void cb_read_vector(Reader& reader, BondDataType element, uint32_t count, std::vector<E, A>& out,
                     int depth) {
   if constexpr (std::is_arithmetic_v<E> && !std::is_same_v<E, bool> &&
                 (sizeof(E) == 1 || std::is_floating_point_v<E>)) {
     if (element == type_id<E>()) {
-      reader.CheckCount(count, sizeof(E));
       const uint8_t* bytes = reader.GetBuffer().Take(count * uint32_t(sizeof(E)));
       out.resize(count);
       if (count) std::memcpy(out.data(), bytes, count * sizeof(E));
       return;
     }
   }
-  out.resize(count);
+  out.clear();
+  out.reserve(std::min<uint32_t>(count, std::max<uint32_t>(1, max_upfront_bytes / sizeof(E))));
   for (uint32_t i = 0; i < count; ++i) {
     if constexpr (std::is_same_v<E, bool>) {
       bool flag = false;
       cb_read_value(reader, element, flag, depth);
-      out[i] = flag;
+      out.push_back(flag);
     } else {
-      cb_read_value(reader, element, out[i], depth);
+      cb_read_value(reader, element, out.emplace_back(), depth);
     }
   }
 }

@@ -1,5 +1,7 @@
 // Compact Binary reader: the primitive decodings, with every count checked
-// against the bytes left before anything is allocated for it.
+// against the bytes left before anything is allocated for it. A count is
+// checked at the smallest encoding its elements can have, so that it can never
+// promise more elements than the input still holds.
 #pragma once
 
 #include <cstdint>
@@ -51,14 +53,30 @@ class CompactBinaryReader {
     }
     element = CheckedType(byte);
     count = ReadVarint32();
-    CheckCount(count, 1);
+    CheckCount(count, MinEncodedSize(element));
   }
 
   void ReadMapBegin(uint32_t& count, BondDataType& key, BondDataType& value) {
     key = CheckedType(input_.ReadByte());
     value = CheckedType(input_.ReadByte());
     count = ReadVarint32();
-    CheckCount(count, 2);
+    CheckCount(count, MinEncodedSize(key) + MinEncodedSize(value));
+  }
+
+  // The fewest bytes a value of this type takes in this version: a number
+  // its fixed width or a one-byte varint, a string its length, a struct its
+  // BT_STOP (or, skipped in v2, a zero length), a list its type byte and
+  // count (in v2 one byte up to six elements), a map both type bytes and
+  // its count.
+  uint32_t MinEncodedSize(BondDataType type) const {
+    switch (type) {
+      case BT_FLOAT: return 4;
+      case BT_DOUBLE: return 8;
+      case BT_LIST:
+      case BT_SET: return version_ == v2 ? 1 : 2;
+      case BT_MAP: return 3;
+      default: return 1;
+    }
   }
 
   uint8_t ReadByte() { return input_.ReadByte(); }

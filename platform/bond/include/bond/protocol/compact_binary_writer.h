@@ -33,6 +33,20 @@ class CompactBinaryWriter {
     output_.Commit(EncodeFieldHeader<Id>(type, p));
   }
 
+  // For a field whose id is known only at run time, as in transcoding.
+  void WriteFieldBegin(BondDataType type, uint16_t id) {
+    uint8_t* p = output_.Tail(3);
+    if (id <= 5) {
+      p[0] = uint8_t((id << 5) | type);
+      return output_.Commit(1);
+    }
+    p[0] = uint8_t(((id <= 0xFF ? 6 : 7) << 5) | type);
+    p[1] = uint8_t(id);
+    if (id <= 0xFF) return output_.Commit(2);
+    p[2] = uint8_t(id >> 8);
+    output_.Commit(3);
+  }
+
   // A numeric field whole, header and value under one bounds test: numbers
   // are most of what records hold.
   template <uint16_t Id>

@@ -1,6 +1,6 @@
 // Writing objects as Simple JSON: one object per struct with the fields of
 // every level (base first), every field written except a maybe that holds
-// nothing.
+// nothing. A nullable is `null` when empty and `[value]` when not.
 #pragma once
 
 #include <cstring>
@@ -83,8 +83,9 @@ void json_write_value(Writer& writer, const X& value) {
     }
     writer.WriteChar(']');
   } else if constexpr (is_nullable_v<X>) {
+    if (!value.hasvalue()) return writer.WriteRaw("null");
     writer.WriteChar('[');
-    if (value.hasvalue()) json_write_value(writer, value.value());
+    json_write_value(writer, value.value());
     writer.WriteChar(']');
   } else if constexpr (is_blob_v<X>) {
     writer.WriteChar('[');
@@ -101,7 +102,7 @@ void json_write_value(Writer& writer, const X& value) {
     }
     writer.WriteChar(']');
   } else if constexpr (is_bonded_v<X>) {
-    json_write_value(writer, value.Deserialize());
+    value.Serialize(writer);
   } else {
     writer.WriteChar('{');
     bool first = true;

@@ -20,7 +20,9 @@ class InputBuffer {
       : data_(static_cast<const uint8_t*>(data)), cursor_(data_), end_(data_ + length) {}
   explicit InputBuffer(std::span<const uint8_t> bytes)
       : InputBuffer(bytes.data(), CheckedLength(bytes.size())) {}
-  explicit InputBuffer(const blob& bytes)
+  // Implicit, as programs build readers straight from the blob a writer's
+  // buffer handed out.
+  InputBuffer(const blob& bytes)
       : owner_(bytes), data_(bytes.data()), cursor_(data_), end_(data_ + bytes.size()) {}
 
   // Reads go through a cursor rather than an index: nearly every value is

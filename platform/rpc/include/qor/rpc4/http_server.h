@@ -37,6 +37,10 @@ struct ServerOptions {
     // connect, without a token, so it must hold only public files. Empty: no
     // page.
     std::filesystem::path static_folder;
+    // Sent as "X-Fea-Node" on every reply when set: behind a proxy that spreads
+    // projects over several servers, the only way a client learns which server
+    // answered. The server checks that it is a plain token.
+    std::string node_name;
 };
 
 // The HTTP transport of the registry.
@@ -46,18 +50,27 @@ struct ServerOptions {
 //                                          application/json                  -> simple_json
 //                                          application/x-bond-compact-binary -> compact_binary
 //   GET  /rpc                            the active services and their operations, as JSON
+//   GET  /projects                       {"projects": [<name>...]}: the project files in
+//                                        the path policy's folder, named as `open` takes
+//                                        them, open or not (project_files.h)
+//   GET  /projects/<name>/snapshot       a consistent copy of the project file a client
+//                                        names <name> (as `open` takes it), while its
+//                                        service goes on serving: application/vnd.sqlite3,
+//                                        from the registry's FileSnapshots
 //   GET  /healthz                        200 while the server runs; needs no token
 //   GET  / and /static/<name>            the page's files from static_folder; need no
 //                                        token (the page sends it on its /rpc calls)
 //
+// Every reply carries "X-Fea-Node: <node_name>" when the options name the node.
+//
 // Failures answer {"error": <message>, "type": <kind_name>} with the status of
 // the error kind: 400 undecodable, malformed or incomplete request, 401 missing
-// or wrong token, 403 refused path, 404 unknown URL, service or operation, 405
-// wrong method, 411 a POST body without length or chunked encoding, 413 body
-// over the limit, 415 unknown content type, 422 a name the operation cannot
-// use (a folder, device or broken link opened as a project, a file that is not
-// a project), 500 the operation threw, 503 too many connections. Every error
-// closes the connection.
+// or wrong token, 403 refused path, 404 unknown URL, service, operation or
+// project file, 405 wrong method, 411 a POST body without length or chunked
+// encoding, 413 body over the limit, 415 unknown content type, 422 a name the
+// operation cannot use (a folder, device or broken link opened as a project, a
+// file that is not a project), 500 the operation threw, 503 too many
+// connections. Every error closes the connection.
 //
 // The whole body is read before the call is queued for its service, so a slow
 // client delays only its own call. Calls for a service that is busy wait in

@@ -44,4 +44,9 @@ PathPolicy path_policy();
 std::string resolve_project_path(std::string_view requested);
 std::string resolve_project_path(std::string_view requested, const PathPolicy& policy);
 
+// `text` (an error a caller will read) with every file inside the projects
+// folder named relative to it: "<folder>/" is taken out wherever it stands,
+// so the server's own paths stay unseen and the names are those `open` takes.
+std::string without_projects_folder(std::string text);
+
 }  // namespace qor::rpc4

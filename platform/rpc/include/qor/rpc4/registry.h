@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qor/rpc4/file_snapshots.h"
 #include "qor/rpc4/peer_info.h"
 #include "qor/rpc4/protocol.h"
 #include "qor/rpc4/service_descriptor.h"
@@ -90,22 +92,48 @@ public:
     void submit(std::string_view id, std::string_view operation, std::string payload, Protocol protocol,
                 PeerInfo peer, Scheduler schedule, Completion done);
 
+    // Work for a service that is none of its operations (a step of a
+    // snapshot of its file): queued and run exactly as a submitted call, so
+    // between the service's calls, with the registered object as `service`.
+    // Exceptions reach `done` as a call's do; the reply is empty. Throws
+    // NotFound at once for an unknown or inactive service.
+    void submit_task(std::string_view id, std::function<void(void* service)> task, Scheduler schedule,
+                     Completion done);
+
+    // Who takes snapshots of the files that services keep, for the
+    // transport's snapshot route; null (the default) when nobody does.
+    void set_file_snapshots(std::shared_ptr<FileSnapshots> snapshots);
+    std::shared_ptr<FileSnapshots> file_snapshots() const;
+
     // Active services, ordered by id.
     std::vector<Listing> list() const;
+
+    // What callers read of an exception that is no rpc4::Error: by default its
+    // what(). A module whose libraries throw exceptions that keep their message
+    // elsewhere installs its own reading while its services are callable, and
+    // removes it (nullptr) before its code goes. Either way, the projects
+    // folder of the path policy is taken out of the text, so that files are
+    // named relative to it and the server's own paths stay unseen.
+    using ErrorText = std::string (*)(const std::exception&);
+    void set_error_text(ErrorText error_text);
 
 private:
     struct Entry;
     struct Job;
     struct Target;
 
+    Target find_active(std::string_view id) const;
     Target find_callable(std::string_view id, std::string_view operation) const;
-    static std::string invoke(Entry& entry, Calls calls, std::string_view id, const Operation& operation,
-                              std::string_view payload, Protocol protocol, const PeerInfo& peer);
+    static void enqueue(const Target& target, Job job, Scheduler schedule);
+    static std::string invoke(Entry& entry, Calls calls, std::string_view id,
+                              const std::function<std::string(void* service)>& work, ErrorText error_text);
     static CallOutcome run_job(Entry& entry, Calls calls, Job& job);
     static void run_waiting(const std::shared_ptr<Entry>& entry, const Scheduler& schedule);
 
-    mutable std::mutex mutex_;  // guards entries_, Entry::active and Entry::calls
+    mutable std::mutex mutex_;  // guards entries_, Entry::active, Entry::calls and snapshots_
     std::map<std::string, std::shared_ptr<Entry>, std::less<>> entries_;
+    std::shared_ptr<FileSnapshots> snapshots_;
+    std::atomic<ErrorText> error_text_{nullptr};
 };
 
 }  // namespace qor::rpc4

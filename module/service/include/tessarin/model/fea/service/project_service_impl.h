@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "project_service_services.h"
 #include "tessarin/model/fea/service/project_file.h"
+#include "tessarin/model/fea/storage/database_snapshot.h"
 #include "tessarin/model/fea/storage/open_connection_limit.h"
 #include "tessarin/model/fea/storage/project_connection.h"
 #include "tessarin/model/fea/storage/project_context.h"
@@ -78,6 +80,13 @@ public:
     // reset_schema; otherwise empties the table groups the request names.
     // Either is one unit: when any step fails, the file is as it was.
     void reset_database(const std::optional<ClearProjectRequest>& request);
+
+    // A copy of the project file into `target`, taken on the project's own
+    // connection: begun and then stepped between calls, like a call each
+    // (database_snapshot.h). No operation of the service: the server's
+    // snapshot route reaches it through the plug-in.
+    std::unique_ptr<DatabaseSnapshot> begin_snapshot(const std::filesystem::path& target);
+    bool snapshot_step(DatabaseSnapshot& snapshot);
 
     const std::string filename;
     const std::string project_name;

@@ -37,6 +37,9 @@ public:
     // project's statement cache when it has one, and given back, reset, when
     // this object goes.
     PreparedStatement(const ProjectContext& project, const std::string& sql);
+    // Takes over a statement compiled elsewhere on the session's connection,
+    // such as one that was checked before it may run.
+    PreparedStatement(sqlite3* db, sqlite3_stmt* compiled, std::string sql);
     ~PreparedStatement();
 
     PreparedStatement(const PreparedStatement&) = delete;
@@ -83,6 +86,9 @@ public:
     std::string_view column_text(int column) const;
 
     const std::string& sql() const { return sql_; }
+    // For what this class does not offer: the result's columns and the
+    // storage class of a value.
+    sqlite3_stmt* handle() const { return statement_; }
 
 private:
     void prepare();

@@ -1,0 +1,27 @@
+// feactl's copies of projects: a snapshot of a project that a server keeps
+// serving, and a project as one JSON document and back (dump/project_dump.h,
+// dump/project_load.h). Every file written appears whole or not at all.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "rpc_client.h"
+
+namespace feactl {
+
+// Downloads a consistent copy of the project `name` (a name as `open` takes
+// it) into `file`, replacing what is there once the copy has arrived whole
+// and passed SQLite's quick check. Throws CallFailed, CannotConnect or
+// std::runtime_error, leaving `file` as it was.
+void snapshot_project(RpcClient& client, const std::string& name, const std::string& file);
+
+// The dump of a project file on this machine, or of a server's project (from
+// a snapshot of it), to `out_file` or else to `standard_output`.
+void dump_project_file(const std::string& project_file, const std::optional<std::string>& out_file,
+                       std::ostream& standard_output);
+void dump_server_project(RpcClient& client, const std::string& name, const std::optional<std::string>& out_file,
+                         std::ostream& standard_output);
+
+}  // namespace feactl

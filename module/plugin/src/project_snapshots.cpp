@@ -1,0 +1,44 @@
+#include "project_snapshots.h"
+
+#include <bond/ext/bytes.h>
+
+#include "project_manager_types.h"
+#include "qor/rpc4/errors.h"
+#include "qor/rpc4/registry.h"
+#include "tessarin/model/fea/service/project_service_impl.h"
+
+namespace tessarin::model::fea {
+namespace {
+
+// `service` is the object a Project_Service registered, its base.
+Project_Service_Impl& project_of(void* service) {
+    auto* project = dynamic_cast<Project_Service_Impl*>(static_cast<Project_Service*>(service));
+    if (!project) throw qor::rpc4::NotFound("Not a project service");
+    return *project;
+}
+
+class ProjectCopy final : public qor::rpc4::SnapshotCopy {
+public:
+    explicit ProjectCopy(std::unique_ptr<DatabaseSnapshot> snapshot) : snapshot_(std::move(snapshot)) {}
+    bool step(void* service) override { return project_of(service).snapshot_step(*snapshot_); }
+
+private:
+    std::unique_ptr<DatabaseSnapshot> snapshot_;
+};
+
+}  // namespace
+
+std::string ProjectSnapshots::service_for(const std::string& name, const qor::rpc4::PeerInfo& peer) {
+    model::OpenProjectRequest request;
+    request.filename = name;
+    const std::string reply = qor::rpc4::Registry::global().call(
+        ProjectManager_Metadata::GlobalInstanceID, "open", bond::to_json(request), qor::rpc4::Protocol::simple_json,
+        peer);
+    return bond::from_json<model::OpenProjectResponse>(reply).instance_id;
+}
+
+std::unique_ptr<qor::rpc4::SnapshotCopy> ProjectSnapshots::begin(void* service, const std::filesystem::path& target) {
+    return std::make_unique<ProjectCopy>(project_of(service).begin_snapshot(target));
+}
+
+}  // namespace tessarin::model::fea
