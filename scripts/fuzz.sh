@@ -8,7 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-build=build-fuzz
+# Absolute, because a target may change its working directory (the caller SQL
+# target works inside a scratch folder) and still writes to its corpus.
+build="$PWD/build-fuzz"
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFEA_BUILD_FUZZ=ON -DFEA_BUILD_BENCH=OFF >/dev/null
 # One target that fails to build does not keep the others from running.
@@ -25,7 +27,7 @@ for record in "$build"/fuzz/targets/*; do
   corpus="$build/fuzz/corpus/$name"
   mkdir -p "$corpus"
   echo "== $name"
-  "$executable" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  "$executable" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$build/fuzz/" || { echo "!! $name failed"; failed=1; }
 done
 exit "$failed"
