@@ -1,12 +1,17 @@
 #include "tessarin/model/fea/manager/project_manager_service_impl.h"
 
 #include <charconv>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "qor/app/module_settings.h"
 #include "qor/log/escaped.h"
 #include "qor/log/global_log.h"
+#include "qor/rpc4/errors.h"
+#include "qor/rpc4/path_policy.h"
+#include "qor/rpc4/registry.h"
 #include "tessarin/model/fea/service/unfinished_projects.h"
 
 namespace tessarin::model::fea {
@@ -106,11 +111,45 @@ void ProjectManager_Service_Impl::list_(tessarin::model::ListProjectRequest,
                                         tessarin::model::ProjectList& reply) {
     std::lock_guard lock(mutex_);
     for (const ProjectEntry& entry : projects) {
+        if (entry.removed) continue;
         tessarin::model::ProjectEntry listed;
         listed.instance_id = entry.service->id();
         listed.filename = entry.path.string();
         reply.projects.push_back(std::move(listed));
     }
+}
+
+void ProjectManager_Service_Impl::remove(const std::string& filename) {
+    const std::filesystem::path path = std::filesystem::path(filename).lexically_normal();
+    std::optional<std::size_t> index;
+    std::shared_ptr<Project_Service_Impl> service;
+    {
+        std::unique_lock lock(mutex_);
+        opening_done_.wait(lock, [&] { return !opening_.count(path); });
+        if (const auto known = project_index.find(path); known != project_index.end()) {
+            index = known->second;
+            service = projects.at(known->second).service;
+        }
+        opening_.insert(path);
+    }
+    const OpeningPath under_way(*this, path);
+
+    if (service) {
+        qor::rpc4::Registry::global().run(service->id(), [&](void*) { service->close_for_good(); });
+        std::lock_guard lock(mutex_);
+        project_index.erase(path);
+        projects.at(*index).removed = true;
+    }
+    std::error_code error;
+    if (!std::filesystem::remove(path, error)) {
+        if (error) throw std::system_error(error, "Cannot remove " + path.string());
+        throw qor::rpc4::NotFound("Unknown project: " + qor::rpc4::without_projects_folder(path.string()));
+    }
+    // Closed cleanly, the project left no journal; one left by a crash
+    // would otherwise be rolled back into the next file of this name.
+    std::filesystem::remove(path.string() + "-journal", error);
+    QOR_LOG(qor::log::info) << "ProjectManager_Service_Impl: removed "
+                            << qor::log::escape_control_characters(path.string());
 }
 
 }  // namespace tessarin::model::fea

@@ -1,6 +1,9 @@
-// How the server's snapshot route reaches a project: the project is found,
-// or opened, by the manager exactly as a client's `open` would, and copied
-// by its own service (Project_Service_Impl::begin_snapshot).
+// How the server's routes for whole project files reach the projects: for a
+// snapshot the project is found, or opened, by the manager exactly as a
+// client's `open` would, and copied by its own service
+// (Project_Service_Impl::begin_snapshot); a file that arrives is checked and
+// placed as project_arrival.h tells; a removal goes through the manager,
+// which closes the project first. Names follow the rules of `open`.
 #pragma once
 
 #include "qor/rpc4/file_snapshots.h"
@@ -13,6 +16,9 @@ public:
     // checked as for any open and the call waits its turn with the others.
     std::string service_for(const std::string& name, const qor::rpc4::PeerInfo& peer) override;
     std::unique_ptr<qor::rpc4::SnapshotCopy> begin(void* service, const std::filesystem::path& target) override;
+    std::filesystem::path begin_arrival(const std::string& name) override;
+    void place(const std::filesystem::path& arrival, const std::string& name) override;
+    void remove(const std::string& name) override;
 };
 
 }  // namespace tessarin::model::fea

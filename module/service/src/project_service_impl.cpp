@@ -2,6 +2,8 @@
 
 #include "qor/log/escaped.h"
 #include "qor/log/global_log.h"
+#include "qor/rpc4/errors.h"
+#include "qor/rpc4/path_policy.h"
 #include "tessarin/model/fea/service/clear_tables.h"
 #include "tessarin/model/fea/service/project_name.h"
 #include "tessarin/model/fea/service/project_schema.h"
@@ -24,6 +26,8 @@ Project_Service_Impl::Project_Service_Impl(std::size_t index, const std::string&
     : Project_Service_Impl(index, filename, open_project_file(filename), nullptr) {}
 
 Project_Service_Impl::Call Project_Service_Impl::context() {
+    if (closed_for_good_)
+        throw qor::rpc4::NotFound("Project removed from this server: " + qor::rpc4::without_projects_folder(filename));
     ProjectConnection::Use use = connection_.use();
     Poco::Data::Session& session = use.session();
     StatementCache* statements = use.statements();
@@ -35,6 +39,12 @@ std::unique_ptr<DatabaseSnapshot> Project_Service_Impl::begin_snapshot(const std
 }
 
 bool Project_Service_Impl::snapshot_step(DatabaseSnapshot& snapshot) { return snapshot.step(context()); }
+
+void Project_Service_Impl::close_for_good() {
+    closed_for_good_ = true;
+    connection_.close();
+    QOR_LOG(qor::log::info) << instance_id_ << ": closed for good";
+}
 
 void Project_Service_Impl::reset_database(const std::optional<ClearProjectRequest>& request) {
     const Call call = context();

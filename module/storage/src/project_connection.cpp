@@ -40,10 +40,19 @@ ProjectConnection::Use ProjectConnection::use() {
 bool ProjectConnection::close_if_idle() {
     std::unique_lock lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock() || !session_) return false;
+    close_held();
+    return true;
+}
+
+void ProjectConnection::close() {
+    std::lock_guard lock(mutex_);
+    close_held();
+}
+
+void ProjectConnection::close_held() {
     statements_.clear();
     session_.reset();
     open_ = false;
-    return true;
 }
 
 void ProjectConnection::touch() {

@@ -67,4 +67,11 @@ std::optional<std::string> project_file_fault(Poco::Data::Session& session) {
     return fault;
 }
 
+std::optional<std::string> quick_check_fault(Poco::Data::Session& session) {
+    std::vector<std::string> findings;
+    if (auto fault = Reader(session).read("PRAGMA quick_check", findings)) return fault;
+    if (findings.size() == 1 && findings.front() == "ok") return std::nullopt;
+    return "damaged SQLite database (" + (findings.empty() ? std::string("no verdict") : findings.front()) + ")";
+}
+
 }  // namespace tessarin::model::fea

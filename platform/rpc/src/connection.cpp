@@ -28,6 +28,9 @@ constexpr auto shutdown_reply_timeout = 5s;
 // resets the connection, and the reset can destroy the reply before the
 // client has read it.
 constexpr auto linger_time = 2s;
+// A project file may take longer than request_timeout to arrive, as long as
+// every request_timeout brings this much more of it.
+constexpr std::uint64_t upload_pace = std::uint64_t{1} << 20;
 
 // What a client whose header could not be parsed is told.
 Error header_error(beast::error_code error) {
@@ -99,6 +102,8 @@ void Connection::await_request() {
     request_is_head_ = false;
     request_keeps_alive_ = false;
     call_.reset();
+    upload_.reset();
+    arrival_.reset();
     parser_.emplace();
     parser_->header_limit(header_limit);
     // The header is judged before the body limit applies, so that an
@@ -132,7 +137,7 @@ void Connection::on_read_failed(beast::error_code error) {
     // Between requests: the idle deadline, a shutdown, or the client left.
     if (phase_ == Phase::idle) return close();
     if (error == asio::error::operation_aborted && !deadline_passed_) return close();  // shutdown
-    const bool in_body = parser_->is_header_done();
+    const bool in_body = reading_parser().is_header_done();
     // A client that stops sending, or half-closes, inside a request is told
     // why it was not served; one that closed before its body is simply gone.
     if (error == asio::error::operation_aborted)
@@ -141,23 +146,38 @@ void Connection::on_read_failed(beast::error_code error) {
     close();
 }
 
+boost::beast::http::basic_parser<true>& Connection::reading_parser() {
+    if (upload_) return *upload_;
+    return *parser_;
+}
+
 // False when the parser needs more bytes (a read is then under way) or
 // failed (the client is then answered).
 bool Connection::feed() {
+    auto& parser = reading_parser();
     beast::error_code error;
-    const std::size_t used = buffer_.size() == 0 ? 0 : parser_->put(buffer_.data(), error);
+    const std::size_t used = buffer_.size() == 0 ? 0 : parser.put(buffer_.data(), error);
     buffer_.consume(used);
+    if (upload_ && (uploaded_since_deadline_ += used) >= upload_pace) {
+        uploaded_since_deadline_ = 0;
+        arm(context_.options.request_timeout);
+    }
     // Inside a body the parser takes what there is without asking for more.
     if (error == http::error::need_more || (!error && used == 0)) {
         read_more();
         return false;
     }
     if (!error) return true;
-    if (!parser_->is_header_done()) {
+    if (!parser.is_header_done()) {
         send(error_reply(header_error(error)));
     } else if (error == http::error::body_limit) {
-        send(error_reply(
-            TooLarge("Request body exceeds the limit of " + std::to_string(context_.options.body_limit) + " bytes")));
+        send(error_reply(upload_ ? TooLarge("Project file exceeds the limit of " +
+                                            std::to_string(context_.options.upload_limit) + " bytes")
+                                 : TooLarge("Request body exceeds the limit of " +
+                                            std::to_string(context_.options.body_limit) + " bytes")));
+    } else if (error.category() != beast::http::make_error_code(http::error::need_more).category()) {
+        // The file that a project arrives in could not take it (a full disk).
+        send(error_reply(OperationFailed("Cannot store the project file: " + error.message())));
     } else {
         send(error_reply(BadRequest("Malformed chunked body")));
     }
@@ -165,7 +185,7 @@ bool Connection::feed() {
 }
 
 void Connection::parse() {
-    if (call_) return parse_body();
+    if (call_ || upload_) return parse_body();
     if (!feed()) return;
     if (!parser_->is_header_done()) return read_more();
     on_header();
@@ -179,8 +199,14 @@ void Connection::on_header() {
     Route route = context_.router.route(header, to_std(parser_->content_length()), parser_->chunked());
     if (auto* reply = std::get_if<Reply>(&route)) return send(std::move(*reply));
     if (auto* snapshot = std::get_if<SnapshotRoute>(&route)) return start_snapshot(std::move(snapshot->name));
-    call_ = std::move(std::get<CallRoute>(route));
-    parser_->body_limit(context_.options.body_limit);
+    if (auto* removal = std::get_if<RemovalRoute>(&route)) return start_removal(std::move(removal->name));
+    if (auto* arrival = std::get_if<ArrivalRoute>(&route)) {
+        start_arrival(std::move(arrival->name));
+        if (!upload_) return;
+    } else {
+        call_ = std::move(std::get<CallRoute>(route));
+        parser_->body_limit(context_.options.body_limit);
+    }
     if (!expects_continue(header)) return parse_body();
     static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
     asio::async_write(socket_, asio::buffer(go_on.data(), go_on.size()),
@@ -191,8 +217,9 @@ void Connection::on_header() {
 }
 
 void Connection::parse_body() {
-    while (!parser_->is_done())
+    while (!reading_parser().is_done())
         if (!feed()) return;
+    if (upload_) return start_placing();
     start_call();
 }
 
@@ -244,6 +271,70 @@ void Connection::on_call_done(CallOutcome outcome, Protocol protocol, std::optio
         reply.body = std::move(outcome.reply);
     }
     send(std::move(reply));
+}
+
+// The body goes straight into the arrival's file, so that a large project
+// is never held in memory. Refusals answer at once, the body unread.
+void Connection::start_arrival(std::string name) {
+    try {
+        arrival_ = std::make_shared<Arrival>(context_.registry.file_snapshots(), std::move(name));
+        upload_.emplace(std::move(*parser_));
+        parser_.reset();
+        beast::error_code error;
+        upload_->get().body().open(arrival_->path().c_str(), beast::file_mode::write, error);
+        if (error) throw OperationFailed("Cannot store the project file: " + error.message());
+        upload_->body_limit(context_.options.upload_limit);
+        uploaded_since_deadline_ = 0;
+    } catch (const Error& refused) {
+        upload_.reset();
+        arrival_.reset();
+        send(error_reply(refused));
+    }
+}
+
+// Like a call for the connection and the shutdown: it holds a call slot of
+// the table while a worker checks and places the file.
+void Connection::start_placing() {
+    upload_.reset();  // closes the file; what arrived is all written
+    std::shared_ptr<Arrival> arrival = std::move(arrival_);
+    if (!context_.table.begin_call()) return close();
+    phase_ = Phase::calling;
+    disarm();
+    Reply created;
+    created.status = 201;
+    created.content_type = json_type;
+    created.body = "{\"status\":\"created\"}";
+    place_arrival(std::move(arrival), context_.schedule,
+                  [self = shared_from_this(), created = std::move(created)](std::exception_ptr error) mutable {
+                      self->context_.table.end_call();
+                      asio::dispatch(self->socket_.get_executor(), [self, error, created = std::move(created)]() mutable {
+                          self->on_file_work_done(error, std::move(created));
+                      });
+                  });
+}
+
+void Connection::start_removal(std::string name) {
+    if (!context_.table.begin_call()) return close();
+    phase_ = Phase::calling;
+    disarm();
+    parser_.reset();
+    Reply removed;
+    removed.content_type = json_type;
+    removed.body = "{\"status\":\"removed\"}";
+    remove_project_file(context_.registry, std::move(name), context_.schedule,
+                        [self = shared_from_this(), removed = std::move(removed)](std::exception_ptr error) mutable {
+                            self->context_.table.end_call();
+                            asio::dispatch(self->socket_.get_executor(),
+                                           [self, error, removed = std::move(removed)]() mutable {
+                                               self->on_file_work_done(error, std::move(removed));
+                                           });
+                        });
+}
+
+void Connection::on_file_work_done(std::exception_ptr error, Reply success) {
+    replying_to_call_ = true;
+    if (error) return send_error(error);
+    send(std::move(success));
 }
 
 // A snapshot is a call as far as the connection and the shutdown go: it
@@ -351,6 +442,8 @@ void Connection::on_sent(beast::error_code error, bool keep_alive) {
 void Connection::linger() {
     phase_ = Phase::lingering;
     parser_.reset();
+    upload_.reset();
+    arrival_.reset();
     beast::error_code ignored;
     socket_.shutdown(Socket::shutdown_send, ignored);
     arm(linger_time);
@@ -371,6 +464,8 @@ void Connection::close() {
     phase_ = Phase::closed;
     disarm();
     parser_.reset();
+    upload_.reset();
+    arrival_.reset();
     beast::error_code ignored;
     socket_.shutdown(Socket::shutdown_both, ignored);
     socket_.close(ignored);

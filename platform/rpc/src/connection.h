@@ -13,6 +13,7 @@
 #include "connection_context.h"
 #include "qor/rpc4/errors.h"
 #include "qor/rpc4/peer_info.h"
+#include "project_file_jobs.h"
 #include "reply_compression.h"
 #include "request_body.h"
 #include "snapshot_job.h"
@@ -53,12 +54,17 @@ private:
     void begin_request();
     void read_more();
     void on_read_failed(boost::beast::error_code error);
+    boost::beast::http::basic_parser<true>& reading_parser();
     bool feed();
     void parse();
     void on_header();
     void parse_body();
     void start_call();
     void on_call_done(CallOutcome outcome, Protocol protocol, std::optional<CompressedReply> compressed);
+    void start_arrival(std::string name);
+    void start_placing();
+    void start_removal(std::string name);
+    void on_file_work_done(std::exception_ptr error, Reply success);
     void start_snapshot(std::string name);
     void on_snapshot_done(SnapshotOutcome outcome);
     void send_error(const std::exception_ptr& error);
@@ -80,6 +86,10 @@ private:
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<RequestBody>> parser_;
     std::optional<CallRoute> call_;  // set once a call's header is accepted
+    // Set instead of parser_ while a project file arrives as the body.
+    std::optional<boost::beast::http::request_parser<boost::beast::http::file_body>> upload_;
+    std::shared_ptr<Arrival> arrival_;
+    std::uint64_t uploaded_since_deadline_ = 0;
     boost::beast::http::response<boost::beast::http::string_body> response_;
     std::optional<boost::beast::http::response<boost::beast::http::file_body>> file_response_;
     PeerInfo peer_;

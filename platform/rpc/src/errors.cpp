@@ -10,6 +10,7 @@ int http_status(ErrorKind kind) {
         case ErrorKind::not_found: return 404;
         case ErrorKind::method_not_allowed: return 405;
         case ErrorKind::length_required: return 411;
+        case ErrorKind::conflict: return 409;
         case ErrorKind::too_large: return 413;
         case ErrorKind::unsupported_media_type: return 415;
         case ErrorKind::unprocessable: return 422;
@@ -27,6 +28,7 @@ const char* kind_name(ErrorKind kind) {
         case ErrorKind::not_found: return "not_found";
         case ErrorKind::method_not_allowed: return "method_not_allowed";
         case ErrorKind::length_required: return "length_required";
+        case ErrorKind::conflict: return "conflict";
         case ErrorKind::too_large: return "too_large";
         case ErrorKind::unsupported_media_type: return "unsupported_media_type";
         case ErrorKind::unprocessable: return "unprocessable";

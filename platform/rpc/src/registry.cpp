@@ -144,6 +144,16 @@ std::string Registry::call(std::string_view id, std::string_view operation, std:
                   [&](void* service) { return handler(service, payload, protocol, peer); }, error_text_);
 }
 
+void Registry::run(std::string_view id, const std::function<void(void* service)>& work) {
+    const Target target = find_active(id);
+    invoke(*target.entry, target.calls, id,
+           [&](void* service) {
+               work(service);
+               return std::string();
+           },
+           error_text_);
+}
+
 CallOutcome Registry::run_job(Entry& entry, Calls calls, Job& job) {
     CallOutcome outcome;
     try {

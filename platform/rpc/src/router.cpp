@@ -107,7 +107,7 @@ Route Router::route_or_throw(const RequestHeader& header, std::optional<std::uin
     }
     if (path->starts_with(projects_prefix)) {
         authorize(header);
-        return route_snapshot(path->substr(projects_prefix.size()), header, content_length, chunked);
+        return route_project_file(path->substr(projects_prefix.size()), header, content_length, chunked);
     }
     throw NotFound("Unknown URL: " + *path);
 }
@@ -134,19 +134,37 @@ CallRoute Router::route_call(const std::string& target, const RequestHeader& hea
     return {target.substr(0, slash), target.substr(slash + 1), *protocol};
 }
 
-// The name is resolved as `open` resolves it, so that a name leaving the
-// projects folder is refused alike; a file that is not there is not made
-// (as `open` would) but answered 404.
-SnapshotRoute Router::route_snapshot(const std::string& target, const RequestHeader& header,
-                                     std::optional<std::uint64_t> content_length, bool chunked) const {
-    if (!target.ends_with(snapshot_suffix) || target.size() == snapshot_suffix.size())
+// Names are resolved as `open` resolves them, so that a name leaving the
+// projects folder is refused alike. A file that is not there is not made (as
+// `open` would) but answered 404; one that is there is not replaced (409).
+// DELETE names the file by the whole rest of the path, the others by what
+// comes before "/snapshot".
+Route Router::route_project_file(const std::string& target, const RequestHeader& header,
+                                 std::optional<std::uint64_t> content_length, bool chunked) const {
+    const bool removal = header.method() == http::verb::delete_;
+    if (!removal && (!target.ends_with(snapshot_suffix) || target.size() == snapshot_suffix.size()))
         throw NotFound("Unknown URL: " + std::string(projects_prefix) + target);
-    require_method(header, "GET");
-    if (chunked || content_length.value_or(0) > 0) throw BadRequest("A snapshot request has no body");
-    std::string name = target.substr(0, target.size() - snapshot_suffix.size());
+    std::string name = removal ? target : target.substr(0, target.size() - snapshot_suffix.size());
+    if (header.method() == http::verb::put) return route_arrival(std::move(name), content_length, chunked);
+    if (!removal && header.method() != http::verb::get) throw WrongMethod(header.method_string(), "GET, PUT");
+    if (chunked || content_length.value_or(0) > 0)
+        throw BadRequest(removal ? "A removal request has no body" : "A snapshot request has no body");
     std::error_code unreadable;
     if (!std::filesystem::is_regular_file(resolve_project_path(name), unreadable))
         throw NotFound("Unknown project: " + name);
+    if (removal) return RemovalRoute{std::move(name)};
+    return SnapshotRoute{std::move(name)};
+}
+
+ArrivalRoute Router::route_arrival(std::string name, std::optional<std::uint64_t> content_length,
+                                   bool chunked) const {
+    if (!content_length && !chunked)
+        throw Error(ErrorKind::length_required, "Request body needs a Content-Length or chunked encoding");
+    if (content_length && *content_length > options_.upload_limit)
+        throw TooLarge("Project file exceeds the limit of " + std::to_string(options_.upload_limit) + " bytes");
+    std::error_code unreadable;
+    if (std::filesystem::exists(std::filesystem::symlink_status(resolve_project_path(name), unreadable)))
+        throw Conflict("A project file of that name exists: " + name);
     return {std::move(name)};
 }
 

@@ -29,9 +29,21 @@ struct SnapshotRoute {
     std::string name;
 };
 
+// A project file to arrive as the body and become the file a client names
+// `name`, which was free when the header came.
+struct ArrivalRoute {
+    std::string name;
+};
+
+// The project file that a client names `name`, found to exist, to be removed.
+struct RemovalRoute {
+    std::string name;
+};
+
 // What a request's header alone decides: the reply (health, the page, the
-// listing, and every error that needs no body), a call, or a snapshot.
-using Route = std::variant<Reply, CallRoute, SnapshotRoute>;
+// listing, and every error that needs no body), a call, or work on a whole
+// project file.
+using Route = std::variant<Reply, CallRoute, SnapshotRoute, ArrivalRoute, RemovalRoute>;
 
 // Maps requests to the routes that HttpServer documents. Nothing here waits
 // for a service: the transport's I/O threads run it.
@@ -47,8 +59,9 @@ private:
                          bool chunked) const;
     CallRoute route_call(const std::string& target, const RequestHeader& header,
                          std::optional<std::uint64_t> content_length, bool chunked) const;
-    SnapshotRoute route_snapshot(const std::string& target, const RequestHeader& header,
-                                 std::optional<std::uint64_t> content_length, bool chunked) const;
+    Route route_project_file(const std::string& target, const RequestHeader& header,
+                             std::optional<std::uint64_t> content_length, bool chunked) const;
+    ArrivalRoute route_arrival(std::string name, std::optional<std::uint64_t> content_length, bool chunked) const;
     Reply static_file(const std::string& path) const;
     Reply listing() const;
     Reply project_listing() const;

@@ -51,6 +51,7 @@ void serve_until_signalled(const ServerSettings& settings, const std::filesystem
   options.port = settings.port;
   options.token = settings.token;
   options.body_limit = settings.body_limit;
+  options.upload_limit = settings.upload_limit;
   options.threads = settings.threads;
   options.max_connections = settings.max_connections;
   options.node_name = settings.node_name;

@@ -13,7 +13,7 @@ namespace po = boost::program_options;
 // Numbers are read signed: the unsigned readers turn "-1" into a huge value.
 struct RawFlags {
   std::string log_level, projects, log_file, module, web;
-  long long port = 0, body_limit = 0, max_connections = 0, max_open_projects = 0;
+  long long port = 0, body_limit = 0, upload_limit = 0, max_connections = 0, max_open_projects = 0;
 };
 
 po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
@@ -42,6 +42,8 @@ po::options_description describe_flags(ServerSettings& s, RawFlags& raw) {
        "anyone who can connect may read it")
       ("body-limit", po::value(&raw.body_limit)->default_value(static_cast<long long>(s.body_limit)),
        "largest request body in bytes")
+      ("upload-limit", po::value(&raw.upload_limit)->default_value(static_cast<long long>(s.upload_limit)),
+       "largest project file in bytes that PUT /projects/<name>/snapshot takes (a fleet's move)")
       ("threads", po::value(&s.threads)->default_value(s.threads),
        "worker threads, i.e. calls run at the same time; open connections do not hold them")
       ("max-connections",
@@ -92,6 +94,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv,
   s.port = static_cast<std::uint16_t>(raw.port);
   if (raw.body_limit < 1) throw UsageError("--body-limit must be at least 1");
   s.body_limit = static_cast<std::size_t>(raw.body_limit);
+  if (raw.upload_limit < 1) throw UsageError("--upload-limit must be at least 1");
+  s.upload_limit = static_cast<std::uint64_t>(raw.upload_limit);
   if (s.threads < 1) throw UsageError("--threads must be at least 1");
   if (raw.max_connections < 1) throw UsageError("--max-connections must be at least 1");
   s.max_connections = static_cast<std::size_t>(raw.max_connections);

@@ -23,6 +23,7 @@ struct ServerSettings {
   std::optional<std::filesystem::path> module_path;  // empty: beside the executable
   std::optional<std::filesystem::path> web_folder;   // empty: web/ beside the executable
   std::size_t body_limit = std::size_t{256} << 20;
+  std::uint64_t upload_limit = std::uint64_t{4} << 30;
   int threads = 8;
   std::size_t max_connections = 1024;
   // Projects whose database stays open; the least recently used beyond it is

@@ -14,6 +14,7 @@ enum class ErrorKind {
     not_found,               // unknown service, operation or URL
     method_not_allowed,      // HTTP method the URL does not serve
     length_required,         // a request body of no announced length and not chunked
+    conflict,                // the request would replace what is there, e.g. a file put under a taken name
     too_large,               // request body over the configured limit
     unsupported_media_type,  // request content type names no known protocol
     unprocessable,           // understood, but what it names cannot serve, e.g. a folder opened as a project
@@ -45,6 +46,9 @@ struct Forbidden : Error {
 };
 struct NotFound : Error {
     explicit NotFound(const std::string& m) : Error(ErrorKind::not_found, m) {}
+};
+struct Conflict : Error {
+    explicit Conflict(const std::string& m) : Error(ErrorKind::conflict, m) {}
 };
 struct TooLarge : Error {
     explicit TooLarge(const std::string& m) : Error(ErrorKind::too_large, m) {}

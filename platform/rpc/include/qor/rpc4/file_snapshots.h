@@ -1,8 +1,9 @@
-// Consistent copies of the files that services keep, taken while the
-// services go on serving: the transport's snapshot route (see HttpServer)
-// asks for them here, and the plug-in that keeps the files answers. The
-// transport knows no service's type; what it holds of a service is the
-// object it was registered with.
+// The files that services keep, as whole files: consistent copies taken while
+// the services go on serving, copies put back as new files, and files taken
+// away. The transport's routes under /projects/ (see HttpServer) ask for them
+// here, and the plug-in that keeps the files answers. The transport knows no
+// service's type; what it holds of a service is the object it was registered
+// with.
 #pragma once
 
 #include <filesystem>
@@ -35,6 +36,22 @@ public:
     // Starts a copy of that service's file into `target`, an empty file.
     // Runs on the service's queue.
     virtual std::unique_ptr<SnapshotCopy> begin(void* service, const std::filesystem::path& target) = 0;
+
+    // A new, empty, hidden file beside the file a client names `name`, for a
+    // copy of such a file to arrive in; the same rules for the name, and
+    // Conflict when a file of that name is there already. Quick: it runs on
+    // the transport's I/O threads.
+    virtual std::filesystem::path begin_arrival(const std::string& name) = 0;
+    // Makes the copy that arrived in `arrival` the file `name` once it has
+    // been found whole and of the kind the services keep (Unprocessable
+    // otherwise), unless a file of that name is there by then (Conflict);
+    // never replaces one. The caller removes `arrival` afterwards, whatever
+    // happened.
+    virtual void place(const std::filesystem::path& arrival, const std::string& name) = 0;
+    // Removes the file a client names `name` (NotFound when there is none),
+    // after the service that keeps it, if any, has finished its calls in
+    // flight and been closed for good: later calls on it are refused.
+    virtual void remove(const std::string& name) = 0;
 };
 
 }  // namespace qor::rpc4

@@ -19,6 +19,10 @@ struct ServerOptions {
     std::string token;
     // Bulk calls carry whole models, hence the generous default.
     std::size_t body_limit = std::size_t{256} << 20;
+    // A project file put onto the server is streamed to disk, never held in
+    // memory, so its bound is the disk's: 4 GiB holds a model of tens of
+    // millions of elements with their results.
+    std::uint64_t upload_limit = std::uint64_t{4} << 30;
     // Deadlines for what a client sends and receives, so that no client can
     // keep a connection open by being slow: the next request must begin within
     // idle_timeout, arrive whole (header and body) within request_timeout of
@@ -57,6 +61,17 @@ struct ServerOptions {
 //                                        names <name> (as `open` takes it), while its
 //                                        service goes on serving: application/vnd.sqlite3,
 //                                        from the registry's FileSnapshots
+//   PUT  /projects/<name>/snapshot       the body, a project file, becomes the project file
+//                                        <name> unless that name is taken (409): streamed
+//                                        to a hidden file in the projects folder, checked
+//                                        (SQLite's quick check and the tables of a project)
+//                                        and renamed into place; 201. At most upload_limit
+//                                        bytes; it must keep arriving at 1 MiB per
+//                                        request_timeout at least
+//   DELETE /projects/<name>              closes the project <name> where it is open (the
+//                                        calls in flight finish first; later calls on its
+//                                        service id are refused) and removes its file; 404
+//                                        when there is no such file
 //   GET  /healthz                        200 while the server runs; needs no token
 //   GET  / and /static/<name>            the page's files from static_folder; need no
 //                                        token (the page sends it on its /rpc calls)
@@ -66,8 +81,8 @@ struct ServerOptions {
 // Failures answer {"error": <message>, "type": <kind_name>} with the status of
 // the error kind: 400 undecodable, malformed or incomplete request, 401 missing
 // or wrong token, 403 refused path, 404 unknown URL, service, operation or
-// project file, 405 wrong method, 411 a POST body without length or chunked
-// encoding, 413 body over the limit, 415 unknown content type, 422 a name the
+// project file, 405 wrong method, 409 a file put under a taken name, 411 a
+// body without length or chunked encoding, 413 body over the limit, 415 unknown content type, 422 a name the
 // operation cannot use (a folder, device or broken link opened as a project, a
 // file that is not a project), 500 the operation threw, 503 too many
 // connections. Every error closes the connection.

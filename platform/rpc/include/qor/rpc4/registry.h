@@ -100,6 +100,13 @@ public:
     void submit_task(std::string_view id, std::function<void(void* service)> task, Scheduler schedule,
                      Completion done);
 
+    // Work for a service that is none of its operations, run on the calling
+    // thread exactly as call() runs an operation: after the call in flight on
+    // a one_at_a_time service, beside the others on a concurrent one, with the
+    // registered object as `service` and the same errors. For work that must
+    // know that no call is under way (closing a service's file for good).
+    void run(std::string_view id, const std::function<void(void* service)>& work);
+
     // Who takes snapshots of the files that services keep, for the
     // transport's snapshot route; null (the default) when nobody does.
     void set_file_snapshots(std::shared_ptr<FileSnapshots> snapshots);

@@ -40,10 +40,20 @@ public:
     void open(tessarin::model::OpenProjectRequest request, tessarin::model::OpenProjectResponse& reply) override;
     void list_(tessarin::model::ListProjectRequest request, tessarin::model::ProjectList& reply) override;
 
+    // Removes the project file `filename` (a path as `open` receives it),
+    // for the server's removal route. Where the project is open, its service
+    // is first closed for good between its calls (Registry::run): the call in
+    // flight finishes, later calls on its id are refused, and its entry stays
+    // (unlisted) so that no index moves; a later `open` of the name is the
+    // open of a new file. Opens of the name wait until the file is gone.
+    // Throws NotFound when there is no such file.
+    void remove(const std::string& filename);
+
 private:
     struct ProjectEntry {
         std::shared_ptr<Project_Service_Impl> service;
         std::filesystem::path path;
+        bool removed = false;  // its file is gone, and it is no longer in project_index
     };
 
     // The open of `path` is under way on this thread until the object goes.

@@ -7,6 +7,7 @@
 // the bound on open projects never closes it under a call.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -88,6 +89,11 @@ public:
     std::unique_ptr<DatabaseSnapshot> begin_snapshot(const std::filesystem::path& target);
     bool snapshot_step(DatabaseSnapshot& snapshot);
 
+    // Closes the project's file for good, for its removal: every later call
+    // is refused with NotFound, and the file is never opened (or made) again
+    // through this service. Run it between calls (Registry::run).
+    void close_for_good();
+
     const std::string filename;
     const std::string project_name;
 
@@ -106,6 +112,7 @@ private:
     // the base only hands out copies.
     const std::string instance_id_;
     ProjectConnection connection_;
+    std::atomic<bool> closed_for_good_ = false;
 };
 
 }  // namespace tessarin::model::fea

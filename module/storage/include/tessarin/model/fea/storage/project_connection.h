@@ -62,6 +62,9 @@ public:
     // Closes the connection unless something holds it: true when it was open
     // and is closed now. For OpenConnectionLimit.
     bool close_if_idle();
+    // Closes the connection once nothing holds it (waiting for the call that
+    // does). The next use() opens it again.
+    void close();
     bool is_open() const { return open_; }
     // When the connection was last opened or used; a smaller value is longer ago.
     std::int64_t last_use() const { return last_use_; }
@@ -70,6 +73,7 @@ public:
 
 private:
     void touch();
+    void close_held();  // with mutex_ held
 
     const std::string name_;
     const std::string filename_;

@@ -17,4 +17,11 @@ namespace tessarin::model::fea {
 // thrown as the SQL library's errors.
 std::optional<std::string> project_file_fault(Poco::Data::Session& session);
 
+// What SQLite's quick check of every page finds wrong with the file,
+// "damaged SQLite database (<its first finding>)", or the faults above that
+// keep it from reading the file at all; nothing when it is intact. For a file
+// that comes from elsewhere, before it becomes a project: the check that
+// project_file_fault makes reads only what it needs.
+std::optional<std::string> quick_check_fault(Poco::Data::Session& session);
+
 }  // namespace tessarin::model::fea
