@@ -11,20 +11,17 @@
 namespace feactl {
 namespace {
 
-struct NodeProjects {
-  std::string name;  // as the node names itself, else its URL
-  std::vector<std::string> projects;
-};
-
 HttpReply expect_ok(HttpReply reply, const std::string& what) {
   if (reply.status != 200)
     throw CallFailed(reply.status, "", what + " answered HTTP status " + std::to_string(reply.status));
   return reply;
 }
 
-NodeProjects ask_node(const std::string& url, const std::string& token) {
+}  // namespace
+
+FleetNode ask_node(const std::string& url, const std::string& token) {
   RpcClient client(Endpoint{url, token});
-  NodeProjects node;
+  FleetNode node;
   node.name = expect_ok(client.get("/healthz"), url).node;
   if (node.name.empty()) node.name = url;
   const HttpReply listed = expect_ok(client.get("/projects"), url);
@@ -35,14 +32,12 @@ NodeProjects ask_node(const std::string& url, const std::string& token) {
   return node;
 }
 
-}  // namespace
-
 bool list_fleet(const std::vector<std::string>& node_urls, const std::string& token, std::ostream& out,
                 std::ostream& problems) {
   bool all_reached = true;
   std::map<std::string, std::vector<std::string>> holders;  // project -> node names
   for (const std::string& url : node_urls) {
-    NodeProjects node;
+    FleetNode node;
     try {
       node = ask_node(url, token);
     } catch (const std::exception& e) {

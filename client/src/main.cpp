@@ -14,6 +14,7 @@
 #include "dump/project_load.h"
 #include "project_copies.h"
 #include "fleet.h"
+#include "fleet_rebalance.h"
 #include "rpc_client.h"
 
 namespace {
@@ -44,6 +45,12 @@ Commands:
   fleet-list NODE_URL...              which node of a fleet holds which project: one
                                       line "node TAB URL TAB project" per project file,
                                       asking each node directly
+  fleet-rebalance PROXY_URL NODE_URL...
+                                      move each project whose file is on another
+                                      node than the one the proxy sends it to onto
+                                      that node (after a node was added): copied,
+                                      checked through the proxy, then removed from
+                                      the old node; one line per project moved
 
 Flags:
   --server URL    server address (default $FEA_SERVER, else http://127.0.0.1:8640)
@@ -123,7 +130,8 @@ void run(const CommandLine& line) {
   if (words.empty()) throw feactl::UsageError("no command given");
   const std::string& command = words[0];
   if (command != "open" && command != "list" && command != "ops" && command != "call" && command != "demo" &&
-      command != "snapshot" && command != "dump" && command != "load" && command != "fleet-list")
+      command != "snapshot" && command != "dump" && command != "load" && command != "fleet-list" &&
+      command != "fleet-rebalance")
     throw feactl::UsageError("unknown command " + command);
   if ((line.out || line.remote) && command != "dump")
     throw feactl::UsageError("--out and --remote belong to dump");
@@ -132,6 +140,13 @@ void run(const CommandLine& line) {
     const std::vector<std::string> nodes(words.begin() + 1, words.end());
     if (!feactl::list_fleet(nodes, line.endpoint.token, std::cout, std::cerr))
       throw feactl::CannotConnect("not every node could be listed");
+    return;
+  }
+  if (command == "fleet-rebalance") {
+    if (words.size() < 3) throw feactl::UsageError("fleet-rebalance needs the proxy's URL and at least one node's");
+    const std::vector<std::string> nodes(words.begin() + 2, words.end());
+    if (!feactl::rebalance_fleet(words[1], nodes, line.endpoint.token, std::cout, std::cerr))
+      throw feactl::CallFailed(0, "", "not every project could be moved");
     return;
   }
 

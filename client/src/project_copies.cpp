@@ -14,12 +14,6 @@
 namespace feactl {
 namespace {
 
-std::string snapshot_path(const std::string& name) {
-  std::string escaped;
-  Poco::URI::encode(name, "?#%", escaped);
-  return "/projects/" + escaped + "/snapshot";
-}
-
 void download_snapshot(RpcClient& client, const std::string& name, const std::filesystem::path& file) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + file.string());
@@ -54,10 +48,20 @@ void write_dump(const std::string& project_file, const std::optional<std::string
 
 }  // namespace
 
+std::string snapshot_path(const std::string& name) {
+  std::string escaped;
+  Poco::URI::encode(name, "?#%", escaped);
+  return "/projects/" + escaped + "/snapshot";
+}
+
+void download_checked_snapshot(RpcClient& client, const std::string& name, const std::filesystem::path& file) {
+  download_snapshot(client, name, file);
+  check_database(file);
+}
+
 void snapshot_project(RpcClient& client, const std::string& name, const std::string& file) {
   FileInProgress snapshot(file);
-  download_snapshot(client, name, snapshot.path());
-  check_database(snapshot.path());
+  download_checked_snapshot(client, name, snapshot.path());
   snapshot.place_replacing();
 }
 
@@ -72,8 +76,7 @@ void dump_server_project(RpcClient& client, const std::string& name, const std::
                          std::ostream& standard_output) {
   // Never placed: the snapshot is removed once dumped.
   FileInProgress snapshot(std::filesystem::temp_directory_path() / "feactl-snapshot.db");
-  download_snapshot(client, name, snapshot.path());
-  check_database(snapshot.path());
+  download_checked_snapshot(client, name, snapshot.path());
   write_dump(snapshot.path().string(), out_file, standard_output);
 }
 

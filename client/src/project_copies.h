@@ -3,6 +3,7 @@
 // dump/project_load.h). Every file written appears whole or not at all.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,15 @@ namespace feactl {
 // and passed SQLite's quick check. Throws CallFailed, CannotConnect or
 // std::runtime_error, leaving `file` as it was.
 void snapshot_project(RpcClient& client, const std::string& name, const std::string& file);
+
+// The path of the server's route for the whole file of project `name`:
+// /projects/<name>/snapshot, the name escaped.
+std::string snapshot_path(const std::string& name);
+
+// Downloads a consistent copy of the project `name` into `file`, an existing
+// file that it overwrites, and checks it with SQLite's quick check. Throws as
+// snapshot_project does; `file` may then hold anything.
+void download_checked_snapshot(RpcClient& client, const std::string& name, const std::filesystem::path& file);
 
 // The dump of a project file on this machine, or of a server's project (from
 // a snapshot of it), to `out_file` or else to `standard_output`.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -10,6 +12,8 @@
 
 namespace Poco::Net {
 class HTTPClientSession;
+class HTTPRequest;
+class HTTPResponse;
 }
 
 namespace feactl {
@@ -45,6 +49,12 @@ class RpcClient {
   // holds none), so that a large download never sits in memory. Throws
   // CannotConnect also when fewer bytes arrive than the reply announced.
   HttpReply download(const std::string& path, std::ostream& body);
+  // A PUT of the `size` bytes that `body` holds, streamed. The request asks
+  // to be told to go on first (Expect: 100-continue), so that a refusal of
+  // the header (a name taken, a file too large) comes before the bytes go.
+  HttpReply upload(const std::string& path, const std::string& content_type, std::istream& body,
+                   std::uint64_t size);
+  HttpReply remove(const std::string& path);  // DELETE
 
   // The project that the following requests concern, sent as X-Fea-Project:
   // a proxy in front of several servers routes on it to the one server that
@@ -60,6 +70,10 @@ class RpcClient {
  private:
   HttpReply send(const std::string& method, const std::string& path, const std::string& content_type,
                  std::string_view body, std::ostream* download = nullptr);
+  Poco::Net::HTTPRequest request_for(const std::string& method, const std::string& path,
+                                     const std::string& content_type) const;
+  // The reply to a request sent whole; fills `reply` as send() documents.
+  HttpReply receive(Poco::Net::HTTPResponse& response, std::ostream* download);
 
   Endpoint endpoint_;
   std::string project_;

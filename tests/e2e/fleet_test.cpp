@@ -1,6 +1,7 @@
 // A fleet of three fea-servers behind HAProxy on loopback, as scripts/fleet.sh
 // starts it: every project on exactly one node, a killed node's projects
-// answering 503 while the others go on, and all of them back once it is.
+// answering 503 while the others go on, all of them back once it is, and a
+// fourth node taking over its share of them with `feactl fleet-rebalance`.
 #include <gtest/gtest.h>
 
 #include <Poco/JSON/Array.h>
@@ -84,6 +85,21 @@ class Fleet : public ::testing::Test {
   }
 
   feactl::Endpoint proxy() const { return {proxy_, token}; }
+
+  Finished rebalance() const {
+    Command command;
+    command.arguments = {feactl_executable(), "fleet-rebalance", proxy_};
+    for (const auto& [node, url] : nodes_) command.arguments.push_back(url);
+    command.environment = {std::string("FEA_SERVER_TOKEN=") + token};
+    return run(command, 60s);
+  }
+
+  static int moved_lines(const std::string& out) {
+    std::istringstream lines(out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) count += line.starts_with("moved ");
+    return count;
+  }
 
   // The nodes whose projects folder holds `name`.
   std::vector<std::string> holders(const std::string& name) const {
@@ -237,6 +253,22 @@ TEST_F(Fleet, EachProjectLivesOnOneNodeAndALostNodeTakesOnlyItsOwn) {
   EXPECT_GE(moved, 12);
   EXPECT_LE(moved, 40);
   EXPECT_EQ(given_up_by.size(), 3u);
+
+  // feactl fleet-rebalance moves exactly those, each onto its owner with
+  // what was written, and a second run finds nothing to move.
+  const Finished rebalanced = rebalance();
+  ASSERT_EQ(rebalanced.exit_code, 0) << rebalanced.out << rebalanced.err;
+  EXPECT_EQ(moved_lines(rebalanced.out), moved) << rebalanced.out;
+  for (int i = 0; i < project_count; ++i) {
+    const std::string name = project_name(i);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(holders(name), std::vector<std::string>{owner(name)});
+    EXPECT_EQ(materials_of(proxy(), name), expected_materials(i));
+  }
+  const Finished again = rebalance();
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(moved_lines(again.out), 0) << again.out;
+  EXPECT_NE(again.out.find("0 moved, 100 in place, 0 not moved"), std::string::npos) << again.out;
 }
 
 }  // namespace

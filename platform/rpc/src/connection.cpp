@@ -200,6 +200,8 @@ void Connection::on_header() {
     if (auto* reply = std::get_if<Reply>(&route)) return send(std::move(*reply));
     if (auto* snapshot = std::get_if<SnapshotRoute>(&route)) return start_snapshot(std::move(snapshot->name));
     if (auto* removal = std::get_if<RemovalRoute>(&route)) return start_removal(std::move(removal->name));
+    // Read now: an arrival takes the header over into a parser of its own.
+    const bool continue_first = expects_continue(header);
     if (auto* arrival = std::get_if<ArrivalRoute>(&route)) {
         start_arrival(std::move(arrival->name));
         if (!upload_) return;
@@ -207,7 +209,7 @@ void Connection::on_header() {
         call_ = std::move(std::get<CallRoute>(route));
         parser_->body_limit(context_.options.body_limit);
     }
-    if (!expects_continue(header)) return parse_body();
+    if (!continue_first) return parse_body();
     static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
     asio::async_write(socket_, asio::buffer(go_on.data(), go_on.size()),
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
