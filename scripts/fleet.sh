@@ -4,19 +4,23 @@
 #
 #   scripts/fleet.sh start N [DIR]      start N nodes and the proxy; prints their URLs
 #   scripts/fleet.sh stop [DIR]         stop the proxy and every node
-#   scripts/fleet.sh add [DIR]          start one more node and reload the proxy with it
+#   scripts/fleet.sh add [DIR]          start one more node, reload the proxy with it and
+#                                       move the projects it now owns onto it
+#                                       (feactl fleet-rebalance)
 #   scripts/fleet.sh restart-node K [DIR]   start node K again, on its old port
 #
 # DIR (default ./fleet) holds node1/, node2/, ... (projects/, server.log, port,
 # pid), the proxy's nodes file and pid, and `urls`: "proxy URL" and one
 # "nodeK URL" line per node. The proxy listens on 127.0.0.1:$FEA_FLEET_PORT
 # (default 8640; 0 picks a free port). The nodes take FEA_SERVER_TOKEN from the
-# environment like any fea-server; FEA_SERVER_BIN names another fea-server
-# executable than build/bin/fea-server.
+# environment like any fea-server, and feactl likewise; FEA_SERVER_BIN and
+# FEACTL_BIN name other executables than build/bin/fea-server and
+# build/bin/feactl.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 server_bin="${FEA_SERVER_BIN:-$root/build/bin/fea-server}"
+feactl_bin="${FEACTL_BIN:-$root/build/bin/feactl}"
 config="$root/deploy/haproxy.cfg"
 
 die() { echo "fleet.sh: $*" >&2; exit 1; }
@@ -127,8 +131,11 @@ case "$1" in
     # Until the old proxy has gone, a request may still meet the old ring.
     for _ in $(seq 100); do kill -0 "$old" 2> /dev/null || break; sleep 0.1; done
     cat "$dir/urls"
-    echo "fleet.sh: projects whose name now hashes to node$k stay on their old node; until they are" \
-      "moved, opening one on node$k starts an empty project of that name" >&2
+    # Until they are moved, a project that now hashes to the new node would
+    # open there as a new, empty project.
+    "$feactl_bin" fleet-rebalance "$(awk '/^proxy/ {print $2}' "$dir/urls")" \
+      $(awk '/^node/ {print $2}' "$dir/urls") ||
+      die "not every project was moved to node$k; their old copies stay where they were (run feactl fleet-rebalance again)"
     ;;
   restart-node)
     [ $# -ge 2 ] && [[ "$2" =~ ^[1-9][0-9]*$ ]] || die "restart-node needs a node number"

@@ -70,7 +70,7 @@ class Fleet : public ::testing::Test {
     command.arguments = {FLEET_SCRIPT};
     command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
     command.environment = {"FEA_FLEET_PORT=0", "FEA_SERVER_BIN=" + server_executable(),
-                           std::string("FEA_SERVER_TOKEN=") + token};
+                           "FEACTL_BIN=" + feactl_executable(), std::string("FEA_SERVER_TOKEN=") + token};
     return run(command, 60s);
   }
 
@@ -92,6 +92,19 @@ class Fleet : public ::testing::Test {
     for (const auto& [node, url] : nodes_) command.arguments.push_back(url);
     command.environment = {std::string("FEA_SERVER_TOKEN=") + token};
     return run(command, 60s);
+  }
+
+  // Moves a project's file from node `from` to node `to` through the
+  // servers' own routes, as a rebalancing would, but against the proxy.
+  void move_by_hand(const std::string& name, const std::string& from, const std::string& to) {
+    feactl::RpcClient source(feactl::Endpoint{nodes_.at(from), token});
+    const feactl::HttpReply copy = source.get("/projects/" + name + "/snapshot");
+    ASSERT_EQ(copy.status, 200);
+    ASSERT_EQ(source.remove("/projects/" + name).status, 200);
+    std::istringstream body(copy.body);
+    feactl::RpcClient target(feactl::Endpoint{nodes_.at(to), token});
+    ASSERT_EQ(target.upload("/projects/" + name + "/snapshot", "application/vnd.sqlite3", body, copy.body.size()).status,
+              201);
   }
 
   static int moved_lines(const std::string& out) {
@@ -234,7 +247,9 @@ TEST_F(Fleet, EachProjectLivesOnOneNodeAndALostNodeTakesOnlyItsOwn) {
   }
 
   // A fourth node takes over about a quarter of the projects, from every
-  // other node, and no project moves between the three old ones.
+  // other node, and no project moves between the three old ones. Adding it
+  // moves them (feactl fleet-rebalance), each onto its owner with what was
+  // written; a second run finds nothing to move.
   const Finished added = fleet({"add", directory_.string()});
   ASSERT_EQ(added.exit_code, 0) << added.err;
   read_urls();
@@ -253,12 +268,7 @@ TEST_F(Fleet, EachProjectLivesOnOneNodeAndALostNodeTakesOnlyItsOwn) {
   EXPECT_GE(moved, 12);
   EXPECT_LE(moved, 40);
   EXPECT_EQ(given_up_by.size(), 3u);
-
-  // feactl fleet-rebalance moves exactly those, each onto its owner with
-  // what was written, and a second run finds nothing to move.
-  const Finished rebalanced = rebalance();
-  ASSERT_EQ(rebalanced.exit_code, 0) << rebalanced.out << rebalanced.err;
-  EXPECT_EQ(moved_lines(rebalanced.out), moved) << rebalanced.out;
+  EXPECT_EQ(moved_lines(added.out), moved) << added.out;
   for (int i = 0; i < project_count; ++i) {
     const std::string name = project_name(i);
     SCOPED_TRACE(name);
@@ -269,6 +279,32 @@ TEST_F(Fleet, EachProjectLivesOnOneNodeAndALostNodeTakesOnlyItsOwn) {
   EXPECT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(moved_lines(again.out), 0) << again.out;
   EXPECT_NE(again.out.find("0 moved, 100 in place, 0 not moved"), std::string::npos) << again.out;
+
+  // A project that cannot be moved (a file on a node other than its owner
+  // that is no project) is reported and stays where it is, while the others
+  // move: here one put by hand onto a node that does not own it.
+  const std::string stray = project_name(0);
+  const std::string home = owner(stray);
+  const std::string away = home == "node1" ? "node2" : "node1";
+  move_by_hand(stray, home, away);
+  std::vector<std::string> junk;  // on a node that does not own it
+  for (const auto& [node, url] : nodes_) {
+    const std::string name = "junk-" + node + ".db";
+    std::ofstream(directory_ / node / "projects" / name) << "not a project";
+    if (owner(name) != node) junk.push_back(name);
+  }
+  ASSERT_FALSE(junk.empty());
+  const Finished partly = rebalance();
+  EXPECT_EQ(partly.exit_code, 1) << partly.err;
+  EXPECT_EQ(moved_lines(partly.out), 1) << partly.out;
+  EXPECT_NE(partly.out.find("moved " + stray + " from " + away + " to " + home), std::string::npos) << partly.out;
+  EXPECT_EQ(holders(stray), std::vector<std::string>{home});
+  EXPECT_EQ(materials_of(proxy(), stray), expected_materials(0));
+  for (const std::string& name : junk) {
+    EXPECT_NE(partly.err.find(name + " not moved"), std::string::npos) << partly.err;
+    EXPECT_EQ(holders(name).size(), 1u) << name;
+    EXPECT_NE(holders(name).front(), owner(name)) << name;
+  }
 }
 
 }  // namespace
