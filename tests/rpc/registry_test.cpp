@@ -299,4 +299,26 @@ TEST_F(RegistryTest, RemovalOfAConcurrentServiceWaitsForItsCallsInFlight) {
     EXPECT_EQ(in_flight.get(), "released");
 }
 
+// Work run beside the calls waits for a one_at_a_time service's call in
+// flight, runs with the registered object, and fails like a call.
+TEST_F(RegistryTest, RunWaitsForTheCallInFlightLikeACall) {
+    add_active("svc:0", first);
+    auto in_flight = std::async(std::launch::async, [&] { return call(registry, "svc:0", "wait"); });
+    ASSERT_TRUE(first.gate.wait_until_entered(5s));
+
+    std::atomic<void*> reached = nullptr;
+    auto work = std::async(std::launch::async, [&] { registry.run("svc:0", [&](void* service) { reached = service; }); });
+    EXPECT_EQ(work.wait_for(100ms), std::future_status::timeout);
+    EXPECT_EQ(reached, nullptr);
+    first.gate.open();
+    ASSERT_EQ(work.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(reached, &first);
+    EXPECT_EQ(in_flight.get(), "released");
+
+    const auto thrown = failure_of([&] { registry.run("svc:0", [](void*) { throw std::runtime_error("broke"); }); });
+    EXPECT_EQ(thrown, std::pair(ErrorKind::operation_failed, std::string("broke")));
+    const auto unknown = failure_of([&] { registry.run("svc:9", [](void*) {}); });
+    EXPECT_EQ(unknown, std::pair(ErrorKind::not_found, std::string("Unknown service: svc:9")));
+}
+
 }  // namespace
