@@ -306,13 +306,7 @@ void Connection::start_placing() {
     created.status = 201;
     created.content_type = json_type;
     created.body = "{\"status\":\"created\"}";
-    place_arrival(std::move(arrival), context_.schedule,
-                  [self = shared_from_this(), created = std::move(created)](std::exception_ptr error) mutable {
-                      self->context_.table.end_call();
-                      asio::dispatch(self->socket_.get_executor(), [self, error, created = std::move(created)]() mutable {
-                          self->on_file_work_done(error, std::move(created));
-                      });
-                  });
+    place_arrival(std::move(arrival), context_.schedule, file_work_done(std::move(created)));
 }
 
 void Connection::start_removal(std::string name) {
@@ -323,14 +317,17 @@ void Connection::start_removal(std::string name) {
     Reply removed;
     removed.content_type = json_type;
     removed.body = "{\"status\":\"removed\"}";
-    remove_project_file(context_.registry, std::move(name), context_.schedule,
-                        [self = shared_from_this(), removed = std::move(removed)](std::exception_ptr error) mutable {
-                            self->context_.table.end_call();
-                            asio::dispatch(self->socket_.get_executor(),
-                                           [self, error, removed = std::move(removed)]() mutable {
-                                               self->on_file_work_done(error, std::move(removed));
-                                           });
-                        });
+    remove_project_file(context_.registry, std::move(name), context_.schedule, file_work_done(std::move(removed)));
+}
+
+// Tells the connection, on its strand, how work on a whole file ended:
+// `success` is the reply when it did not fail.
+std::function<void(std::exception_ptr)> Connection::file_work_done(Reply success) {
+    return [self = shared_from_this(), success = std::move(success)](std::exception_ptr error) {
+        self->context_.table.end_call();
+        asio::dispatch(self->socket_.get_executor(),
+                       [self, error, success]() mutable { self->on_file_work_done(error, std::move(success)); });
+    };
 }
 
 void Connection::on_file_work_done(std::exception_ptr error, Reply success) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,7 @@ private:
     void start_arrival(std::string name);
     void start_placing();
     void start_removal(std::string name);
+    std::function<void(std::exception_ptr)> file_work_done(Reply success);
     void on_file_work_done(std::exception_ptr error, Reply success);
     void start_snapshot(std::string name);
     void on_snapshot_done(SnapshotOutcome outcome);
