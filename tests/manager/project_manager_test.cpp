@@ -92,6 +92,35 @@ TEST_F(ProjectManagerTest, FailedOpenLeavesNoTraceAndKeepsTheIndex) {
     EXPECT_EQ(open(dir / "c.db"), kProject + "1");
 }
 
+// The removed project's entry stays, refusing calls, so indexes never move;
+// the name opens as a new project afterwards.
+TEST_F(ProjectManagerTest, RemovalClosesTheProjectForGoodAndFreesTheName) {
+    const std::string first = open(dir / "a.db");
+    const std::string kept = open(dir / "b.db");
+    qor::rpc4::Registry::global().activate(first);
+    manager.remove(dir / "sub/../a.db");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.db"));
+    EXPECT_EQ(listed(), (std::vector<ProjectEntry>{{kept, dir / "b.db", ""}}));
+    EXPECT_THROW(manager.remove(dir / "a.db"), qor::rpc4::NotFound);
+
+    EXPECT_EQ(open(dir / "a.db"), kProject + "2");
+    EXPECT_TRUE(std::filesystem::exists(dir / "a.db"));
+    EXPECT_EQ(listed().size(), 2u);
+}
+
+// The snapshot route's open: a file that is not there, or no longer, is
+// not made.
+TEST_F(ProjectManagerTest, OpenExistingNeverMakesAFile) {
+    EXPECT_THROW(manager.open_existing(dir / "a.db"), qor::rpc4::NotFound);
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.db"));
+    const std::string id = open(dir / "a.db");
+    EXPECT_EQ(manager.open_existing(dir / "./a.db"), id);
+    qor::rpc4::Registry::global().activate(id);
+    manager.remove(dir / "a.db");
+    EXPECT_THROW(manager.open_existing(dir / "a.db"), qor::rpc4::NotFound);
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.db"));
+}
+
 // Without waiting for the first, each would build the file, and the second
 // would register another service on the same path.
 TEST_F(ProjectManagerTest, OpensOfOneNewNameAtOnceShareOneProject) {

@@ -80,19 +80,27 @@ ProjectManager_Service_Impl::~ProjectManager_Service_Impl() {
 void ProjectManager_Service_Impl::open(tessarin::model::OpenProjectRequest request,
                                        tessarin::model::OpenProjectResponse& reply) {
     if (request.filename.empty()) throw std::runtime_error("Missing property: filename");
-    const std::filesystem::path path = std::filesystem::path(request.filename).lexically_normal();
+    reply.instance_id = open_path(std::filesystem::path(request.filename).lexically_normal(), true);
+}
 
+std::string ProjectManager_Service_Impl::open_existing(const std::string& filename) {
+    return open_path(std::filesystem::path(filename).lexically_normal(), false);
+}
+
+std::string ProjectManager_Service_Impl::open_path(const std::filesystem::path& path, bool create) {
     {
         std::unique_lock lock(mutex_);
         opening_done_.wait(lock, [&] { return !opening_.count(path); });
-        if (const auto known = project_index.find(path); known != project_index.end()) {
-            reply.instance_id = projects.at(known->second).service->id();
-            return;
-        }
+        if (const auto known = project_index.find(path); known != project_index.end())
+            return projects.at(known->second).service->id();
         opening_.insert(path);
     }
     const OpeningPath under_way(*this, path);
 
+    // Looked at only now: a removal of the file may have been under way.
+    std::error_code unreadable;
+    if (!create && !std::filesystem::exists(std::filesystem::symlink_status(path, unreadable)))
+        throw qor::rpc4::NotFound("Unknown project: " + qor::rpc4::without_projects_folder(path.string()));
     ProjectFile file = open_project_file(path.string());
 
     // The index is taken only now, so that a file that cannot be opened leaves
@@ -104,7 +112,7 @@ void ProjectManager_Service_Impl::open(tessarin::model::OpenProjectRequest reque
     projects.reserve(projects.size() + 1);
     project_index.emplace(path, index);
     projects.push_back({std::move(service), path});
-    reply.instance_id = projects.back().service->id();
+    return projects.back().service->id();
 }
 
 void ProjectManager_Service_Impl::list_(tessarin::model::ListProjectRequest,

@@ -1,8 +1,5 @@
 #include "project_snapshots.h"
 
-#include <bond/ext/bytes.h>
-
-#include "project_manager_types.h"
 #include "qor/rpc4/errors.h"
 #include "qor/rpc4/path_policy.h"
 #include "qor/rpc4/registry.h"
@@ -37,13 +34,14 @@ private:
 
 }  // namespace
 
-std::string ProjectSnapshots::service_for(const std::string& name, const qor::rpc4::PeerInfo& peer) {
-    model::OpenProjectRequest request;
-    request.filename = name;
-    const std::string reply = qor::rpc4::Registry::global().call(
-        ProjectManager_Metadata::GlobalInstanceID, "open", bond::to_json(request), qor::rpc4::Protocol::simple_json,
-        peer);
-    return bond::from_json<model::OpenProjectResponse>(reply).instance_id;
+std::string ProjectSnapshots::service_for(const std::string& name) {
+    const std::string filename = qor::rpc4::resolve_project_path(name);
+    std::string id;
+    qor::rpc4::Registry::global().run(ProjectManager_Metadata::GlobalInstanceID,
+                                      [&](void* service) { id = manager_of(service).open_existing(filename); });
+    // As the library form of `open` does once the service is whole.
+    qor::rpc4::Registry::global().activate(id);
+    return id;
 }
 
 std::unique_ptr<qor::rpc4::SnapshotCopy> ProjectSnapshots::begin(void* service, const std::filesystem::path& target) {

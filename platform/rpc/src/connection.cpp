@@ -343,7 +343,7 @@ void Connection::start_snapshot(std::string name) {
     phase_ = Phase::calling;
     disarm();
     parser_.reset();
-    take_snapshot(context_.registry, std::move(name), peer_, context_.schedule,
+    take_snapshot(context_.registry, std::move(name), context_.schedule,
                   [self = shared_from_this()](SnapshotOutcome outcome) {
                       self->context_.table.end_call();
                       asio::dispatch(self->socket_.get_executor(),

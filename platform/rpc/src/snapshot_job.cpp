@@ -17,11 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Job {
-    Job(Registry& registry, std::string name, PeerInfo peer, Registry::Scheduler schedule,
+    Job(Registry& registry, std::string name, Registry::Scheduler schedule,
         std::function<void(SnapshotOutcome)> done)
         : registry(registry),
           name(std::move(name)),
-          peer(std::move(peer)),
           schedule(std::move(schedule)),
           done(std::move(done)) {}
 
@@ -34,7 +33,6 @@ struct Job {
 
     Registry& registry;
     const std::string name;
-    const PeerInfo peer;
     const Registry::Scheduler schedule;
     const std::function<void(SnapshotOutcome)> done;
 
@@ -104,7 +102,7 @@ void start(const std::shared_ptr<Job>& job) {
     try {
         job->snapshots = job->registry.file_snapshots();
         if (!job->snapshots) throw NotFound("No snapshots are offered here");
-        job->service_id = job->snapshots->service_for(job->name, job->peer);
+        job->service_id = job->snapshots->service_for(job->name);
         job->target = create_target(path_policy().projects_folder);
     } catch (...) {
         return fail(job, std::current_exception());
@@ -114,9 +112,9 @@ void start(const std::shared_ptr<Job>& job) {
 
 }  // namespace
 
-void take_snapshot(Registry& registry, std::string name, PeerInfo peer, Registry::Scheduler schedule,
+void take_snapshot(Registry& registry, std::string name, Registry::Scheduler schedule,
                    std::function<void(SnapshotOutcome)> done) {
-    auto job = std::make_shared<Job>(registry, std::move(name), std::move(peer), schedule, std::move(done));
+    auto job = std::make_shared<Job>(registry, std::move(name), schedule, std::move(done));
     schedule([job] { start(job); });
 }
 

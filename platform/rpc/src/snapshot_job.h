@@ -7,7 +7,6 @@
 
 #include <boost/beast/core/file.hpp>
 
-#include "qor/rpc4/peer_info.h"
 #include "qor/rpc4/registry.h"
 
 namespace qor::rpc4 {
@@ -28,7 +27,7 @@ struct SnapshotOutcome {
 // temporary file in the projects folder (".snapshot-" and six random
 // characters), which is removed on every way out. `done` receives the outcome
 // exactly once, on a worker.
-void take_snapshot(Registry& registry, std::string name, PeerInfo peer, Registry::Scheduler schedule,
+void take_snapshot(Registry& registry, std::string name, Registry::Scheduler schedule,
                    std::function<void(SnapshotOutcome)> done);
 
 }  // namespace qor::rpc4

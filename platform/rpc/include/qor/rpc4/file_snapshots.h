@@ -10,8 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "qor/rpc4/peer_info.h"
-
 namespace qor::rpc4 {
 
 // One copy under way, of one service's file into one target file.
@@ -31,8 +29,9 @@ public:
     // The instance id of the service that keeps the file a client names
     // `name`, in the words of the one that opens such files: the same rules
     // for the name (Forbidden outside the projects folder), and the file
-    // opened when no service keeps it yet.
-    virtual std::string service_for(const std::string& name, const PeerInfo& peer) = 0;
+    // opened when no service keeps it yet, but never made (NotFound when it
+    // is not there, also when it was removed after the route saw it).
+    virtual std::string service_for(const std::string& name) = 0;
     // Starts a copy of that service's file into `target`, an empty file.
     // Runs on the service's queue.
     virtual std::unique_ptr<SnapshotCopy> begin(void* service, const std::filesystem::path& target) = 0;

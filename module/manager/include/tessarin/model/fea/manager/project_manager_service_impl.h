@@ -40,6 +40,12 @@ public:
     void open(tessarin::model::OpenProjectRequest request, tessarin::model::OpenProjectResponse& reply) override;
     void list_(tessarin::model::ListProjectRequest request, tessarin::model::ProjectList& reply) override;
 
+    // The service of the project file `filename` (a path as `open`
+    // receives it), as `open` finds or opens it, but never made: NotFound
+    // when there is no such file, also when it was removed while this waited.
+    // For the server's snapshot route; the caller activates the service.
+    std::string open_existing(const std::string& filename);
+
     // Removes the project file `filename` (a path as `open` receives it),
     // for the server's removal route. Where the project is open, its service
     // is first closed for good between its calls (Registry::run): the call in
@@ -55,6 +61,8 @@ private:
         std::filesystem::path path;
         bool removed = false;  // its file is gone, and it is no longer in project_index
     };
+
+    std::string open_path(const std::filesystem::path& path, bool create);
 
     // The open of `path` is under way on this thread until the object goes.
     class OpeningPath;
