@@ -15,8 +15,8 @@ namespace {
 
 // One statement per table, compiled once per request and reused for every row
 // of its list, and one buffer per table that each record is encoded over.
-struct NodeRows {
-    explicit NodeRows(Poco::Data::Session& session)
+struct NodeInserter {
+    explicit NodeInserter(Poco::Data::Session& session)
         : insert(session, "insert into node (number, x, y, z, raw) values (?, ?, ?, ?, ?)") {}
     void write(const FENode& node) {
         insert.execute(node.number, node.position.x, node.position.y, node.position.z, encoder.encode(node));
@@ -25,8 +25,8 @@ struct NodeRows {
     RecordBuffer encoder;
 };
 
-struct BeamRows {
-    explicit BeamRows(Poco::Data::Session& session)
+struct BeamInserter {
+    explicit BeamInserter(Poco::Data::Session& session)
         : insert(session,
                  "insert into beam (number, node0, node1, line, local_z_x, local_z_y, local_z_z, raw) values (?, ?, ?, "
                  "?, ?, ?, ?, ?)") {}
@@ -38,8 +38,8 @@ struct BeamRows {
     RecordBuffer encoder;
 };
 
-struct QuadRows {
-    explicit QuadRows(Poco::Data::Session& session)
+struct QuadInserter {
+    explicit QuadInserter(Poco::Data::Session& session)
         : insert(session,
                  "insert into quad (number, node0, node1, node2, node3, area, raw) values (?, ?, ?, ?, ?, ?, ?)") {}
     void write(const FEQuad& quad) {
@@ -52,11 +52,11 @@ struct QuadRows {
 
 // A table's statement is compiled only when its list has rows: a request
 // without beams never touched table beam before, and still does not.
-template <typename Rows, typename Element>
-std::size_t write_rows(Poco::Data::Session& session, const std::vector<Element>& elements) {
+template <typename Inserter, typename Element>
+std::size_t insert_all(Poco::Data::Session& session, const std::vector<Element>& elements) {
     if (elements.empty()) return 0;
-    Rows rows(session);
-    for (const Element& element : elements) rows.write(element);
+    Inserter inserter(session);
+    for (const Element& element : elements) inserter.write(element);
     return elements.size();
 }
 
@@ -64,9 +64,9 @@ std::size_t write_rows(Poco::Data::Session& session, const std::vector<Element>&
 
 void add_finite_elements(const ProjectContext& project, AddFiniteElements request, tessarin::GenericReply&) {
     TransactionGuard guard(project.session);
-    std::size_t count = write_rows<NodeRows>(project.session, request.nodes);
-    count += write_rows<BeamRows>(project.session, request.beams);
-    count += write_rows<QuadRows>(project.session, request.quads);
+    std::size_t count = insert_all<NodeInserter>(project.session, request.nodes);
+    count += insert_all<BeamInserter>(project.session, request.beams);
+    count += insert_all<QuadInserter>(project.session, request.quads);
     guard.commit();
     QOR_LOG(qor::log::info) << project.instance_id << ": imported " << count << " finite elements";
 }

@@ -1,41 +1,35 @@
 #include "tessarin/model/fea/model/loadcases.h"
 
-#include <Poco/Data/RecordSet.h>
-#include <Poco/Data/Statement.h>
-#include <qor/log/global_log.h>
-
 #include "source_file_stem.h"
+#include "tessarin/model/fea/storage/column_values.h"
+#include "tessarin/model/fea/storage/counted_rows.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
 #include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::now;
-using Poco::Data::Keywords::use;
-
 void add_loadcases(const ProjectContext& project, AddLoadcasesRequest request, tessarin::GenericReply&) {
-    int32_t dc = request.dc == 0 ? 1 : request.dc;
-    int32_t src = request.src;
+    const int32_t dc = request.dc == 0 ? 1 : request.dc;
     TransactionGuard guard(project.session);
     if (request.loadcases.empty()) return;
-    for (LoadcaseInfo& loadcase : request.loadcases) {
-        project.session << "insert into loadcase_info (id, title, lcnum, src, dc) values (?, ?, ?, ?, ?)",
-            use(loadcase.id), use(loadcase.title), use(loadcase.number), use(src), use(dc), now;
-    }
+    PreparedStatement insert(project, "insert into loadcase_info (id, title, lcnum, src, dc) values (?, ?, ?, ?, ?)");
+    for (const LoadcaseInfo& loadcase : request.loadcases)
+        insert.execute(loadcase.id, loadcase.title, loadcase.number, request.src, dc);
     guard.commit();
 }
 
 void get_loadcases(const ProjectContext& project, GetLoadcaseInfoRequest, LoadcaseInfoReply& reply) {
-    Poco::Data::Statement select(project.session);
-    select << "SELECT id, title, lcnum FROM loadcase_info", now;
-    Poco::Data::RecordSet rows(select);
-    QOR_LOG(qor::log::info) << "loadcase info returned " << rows.rowCount() << " records";
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
-        LoadcaseInfo loadcase;
-        loadcase.id = rows.value(0, row).convert<int32_t>();
-        loadcase.title = rows.value(1, row).convert<std::string>();
-        loadcase.number = rows.value(2, row).convert<int32_t>();
-        reply.loadcases.push_back(std::move(loadcase));
-    }
+    PreparedStatement select(project, "SELECT id, title, lcnum FROM loadcase_info");
+    CountedRows rows(select, "loadcase info");
+    rows.read_all([&] {
+        while (rows.next()) {
+            LoadcaseInfo loadcase;
+            loadcase.id = int32_at(select, 0);
+            loadcase.title = text_at(select, 1);
+            loadcase.number = int32_at(select, 2);
+            reply.loadcases.push_back(std::move(loadcase));
+        }
+    });
 }
 
 void get_loadcases_ext(const ProjectContext& project, GetLoadcaseExtInfoRequest request,
@@ -43,22 +37,22 @@ void get_loadcases_ext(const ProjectContext& project, GetLoadcaseExtInfoRequest 
     std::string sql =
         "SELECT loadcase_info.id, loadcase_info.lcnum, db_log.lc_min, title, db_log.source FROM loadcase_info JOIN "
         "db_log ON db_log.id = loadcase_info.src";
-    if (request.id > 0) sql += " WHERE loadcase_info.id = " + std::to_string(request.id);
-    Poco::Data::Statement select(project.session);
-    select << sql, now;
-    Poco::Data::RecordSet rows(select);
-    QOR_LOG(qor::log::info) << "loadcase extended info returned " << rows.rowCount() << " records";
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
-        LoadcaseExtInfo loadcase;
-        loadcase.id = rows.value(0, row).convert<int32_t>();
-        loadcase.number = rows.value(1, row).convert<int32_t>();
-        loadcase.title = rows.value(3, row).convert<std::string>();
-        if (loadcase.number != loadcase.id) {
-            const std::string source = rows.value(4, row).convert<std::string>();
-            loadcase.title += " (" + source_file_stem(source) + ")";
+    // The id is part of the text, so only the text that lists all of them is
+    // the same on every call and worth keeping compiled.
+    const bool one_loadcase = request.id > 0;
+    if (one_loadcase) sql += " WHERE loadcase_info.id = " + std::to_string(request.id);
+    PreparedStatement select = one_loadcase ? PreparedStatement(project.session, sql) : PreparedStatement(project, sql);
+    CountedRows rows(select, "loadcase extended info");
+    rows.read_all([&] {
+        while (rows.next()) {
+            LoadcaseExtInfo loadcase;
+            loadcase.id = int32_at(select, 0);
+            loadcase.number = int32_at(select, 1);
+            loadcase.title = text_at(select, 3);
+            if (loadcase.number != loadcase.id) loadcase.title += " (" + source_file_stem(text_at(select, 4)) + ")";
+            reply.loadcases.push_back(std::move(loadcase));
         }
-        reply.loadcases.push_back(std::move(loadcase));
-    }
+    });
 }
 
 }  // namespace tessarin::model::fea

@@ -1,18 +1,15 @@
 #include "tessarin/model/fea/model/objects.h"
 
-#include <Poco/Data/RecordSet.h>
-#include <Poco/Data/Statement.h>
 #include <qor/log/global_log.h>
 
 #include "tessarin/model/fea/model/entities.h"
+#include "tessarin/model/fea/storage/column_values.h"
+#include "tessarin/model/fea/storage/counted_rows.h"
 #include "tessarin/model/fea/storage/prepared_statement.h"
 #include "tessarin/model/fea/storage/record_buffer.h"
 #include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
-
-using Poco::Data::Keywords::now;
-using Poco::Data::Keywords::use;
 
 namespace {
 
@@ -64,24 +61,21 @@ void get_objects(const ProjectContext& project, GET_ALL_ENTITIES request, ALL_EN
 }
 
 void get_objects_id(const ProjectContext& project, GET_ALL_ENTITIES_ID request, ALL_ENTITIES_ID& reply) {
-    Poco::Data::Statement select(project.session);
-    int32_t type = 0;
-    if (request.type.is_nothing()) {
-        select << "SELECT id, number, guid, type  FROM entity", now;
-    } else {
-        type = request.type.value();
-        select << "SELECT id, number, guid, type  FROM entity WHERE type = ?", use(type), now;
-    }
-    Poco::Data::RecordSet rows(select);
-    QOR_LOG(qor::log::info) << "entities id returned " << rows.rowCount() << " records";
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
-        Entity_ID id;
-        id.id = rows.value(0, row).convert<int32_t>();
-        id.no = rows.value(1, row).convert<int32_t>();
-        id.guid = rows.value(2, row).convert<std::string>();
-        id.type = rows.value(3, row).convert<int32_t>();
-        reply.entities.push_back(std::move(id));
-    }
+    const bool of_one_type = !request.type.is_nothing();
+    PreparedStatement select(project, of_one_type ? "SELECT id, number, guid, type  FROM entity WHERE type = ?"
+                                                  : "SELECT id, number, guid, type  FROM entity");
+    if (of_one_type) select.bind_all(request.type.value());
+    CountedRows rows(select, "entities id");
+    rows.read_all([&] {
+        while (rows.next()) {
+            Entity_ID id;
+            id.id = int32_at(select, 0);
+            id.no = int32_at(select, 1);
+            id.guid = text_at(select, 2);
+            id.type = int32_at(select, 3);
+            reply.entities.push_back(std::move(id));
+        }
+    });
 }
 
 }  // namespace tessarin::model::fea

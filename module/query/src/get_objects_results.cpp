@@ -5,6 +5,7 @@
 
 #include "tessarin/model/fea/query/caller_sql.h"
 #include "tessarin/model/fea/results/force_rows.h"
+#include "tessarin/model/fea/storage/counted_rows.h"
 
 namespace tessarin::model::fea {
 
@@ -17,7 +18,7 @@ void get_objects_results(const ProjectContext& project, GetEntitiesResultsReques
         request.where_clause + " ORDER BY entity.id, lc";
     CallerSql checked(project.session, sql, CallerSqlAccess::read_only);
     PreparedStatement& select = checked.statement();
-    CountedRows rows(select);
+    CountedRows rows(select, "entity result");
 
     // The rows come sorted, so each (entity, load case) pair is one run of
     // consecutive rows and one pass groups them.

@@ -4,6 +4,7 @@
 
 #include "tessarin/model/fea/model/entities.h"
 #include "tessarin/model/fea/results/force_rows.h"
+#include "tessarin/model/fea/storage/counted_rows.h"
 #include "tessarin/model/fea/storage/prepared_statement.h"
 
 namespace tessarin::model::fea {
@@ -17,7 +18,7 @@ void get_object_result(const ProjectContext& project, GetEntityResultRequest req
                              "beam_result.mt, beam_result.my, beam_result.mz, beam_result.mb   FROM entity INNER "
                              "JOIN beam_result ON entity.id = beam_result.entity_id WHERE guid = ? and lc = ?");
     select.bind_all(guid, request.loadcase);
-    CountedRows rows(select);
+    CountedRows rows(select, "entity result");
     // A reply is only sent when the call succeeds, so filling it before the
     // count is logged changes nothing that a caller sees.
     reply.guid = guid;

@@ -3,10 +3,6 @@
 // condition selects.
 #pragma once
 
-#include <cstddef>
-
-#include <Poco/Exception.h>
-
 #include "model_fea_types.h"
 #include "tessarin/model/fea/storage/column_values.h"
 #include "tessarin/model/fea/storage/prepared_statement.h"
@@ -28,41 +24,5 @@ inline ForcesResult forces_at(const PreparedStatement& rows, int first) {
     forces.warping_moment = rows.column_is_null(first + 7) ? 0.0 : rows.column_double(first + 7);
     return forces;
 }
-
-// Steps the query's rows one at a time, straight into the reply, counting
-// them on the way; no copy of the result set is ever held. The count is
-// logged once the rows are read, which is also when a record set would have
-// reported it; a row that does not convert stops the reading, but the rows
-// are still counted and the line logged before the failure goes on, as they
-// were when the whole set was fetched first.
-class CountedRows {
-public:
-    explicit CountedRows(PreparedStatement& rows) : rows_(rows) {}
-
-    bool next() {
-        if (!rows_.next_row()) return false;
-        ++count_;
-        return true;
-    }
-
-    template <typename Read>
-    void read_all(Read read) {
-        try {
-            read();
-        } catch (const Poco::Exception&) {
-            while (next()) {
-            }
-            log();
-            throw;
-        }
-        log();
-    }
-
-private:
-    void log() const;
-
-    PreparedStatement& rows_;
-    std::size_t count_ = 0;
-};
 
 }  // namespace tessarin::model::fea

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+
+#include <Poco/Exception.h>
+
+#include "tessarin/model/fea/storage/prepared_statement.h"
+
+namespace tessarin::model::fea {
+
+// Steps a query's rows one at a time, straight into the reply, counting them
+// on the way; no copy of the result set is ever held. The count is logged as
+// "<subject> returned N records" once the rows are read, which is also when a
+// record set would have reported it, before the caller read a single value.
+// A row that does not convert stops the reading, but the rows are still
+// counted and the line logged before the failure goes on, as they were when
+// the whole set was fetched first.
+class CountedRows {
+public:
+    // `subject` is a fixed text, such as "loadcase info".
+    CountedRows(PreparedStatement& rows, const char* subject) : rows_(rows), subject_(subject) {}
+
+    bool next() {
+        if (!rows_.next_row()) return false;
+        ++count_;
+        return true;
+    }
+
+    template <typename Read>
+    void read_all(Read read) {
+        try {
+            read();
+        } catch (const Poco::Exception&) {
+            while (next()) {
+            }
+            log();
+            throw;
+        }
+        log();
+    }
+
+private:
+    void log() const;
+
+    PreparedStatement& rows_;
+    const char* subject_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace tessarin::model::fea
