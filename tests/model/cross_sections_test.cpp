@@ -6,7 +6,7 @@
 #include <Poco/Exception.h>
 
 #include "cross_sections_project.h"
-#include "tessarin/model/fea/storage/raw_record.h"
+#include "stored_record.h"
 
 using namespace tessarin::model::fea;
 

@@ -6,7 +6,7 @@
 
 #include "model_test.h"
 #include "tessarin/model/fea/model/finite_elements.h"
-#include "tessarin/model/fea/storage/raw_record.h"
+#include "stored_record.h"
 
 using namespace tessarin::model::fea;
 using Poco::Data::Keywords::into;

@@ -13,7 +13,7 @@
 #include "temp_project.h"
 #include "tessarin/model/fea/records/materials.h"
 #include "tessarin/model/fea/records/views.h"
-#include "tessarin/model/fea/storage/raw_record.h"
+#include "stored_record.h"
 
 namespace tessarin::model::fea {
 namespace {

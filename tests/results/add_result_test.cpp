@@ -8,7 +8,7 @@
 #include "qor/log/capture.h"
 #include "results_project.h"
 #include "tessarin/model/fea/results/add_result.h"
-#include "tessarin/model/fea/storage/raw_record.h"
+#include "stored_record.h"
 
 namespace tessarin::model::fea {
 namespace {

@@ -42,9 +42,7 @@ TEST(RecordBuffer, EncodesAsTheEncoderOfStoredRecords) {
         SCOPED_TRACE(m.name.size());
         const auto encoded = buffer.encode(m);
         EXPECT_EQ(Bytes(encoded.begin(), encoded.end()), reference_bytes(m));
-        const Poco::Data::BLOB raw = to_raw(m);
-        EXPECT_EQ(Bytes(raw.begin(), raw.end()), reference_bytes(m));
-        EXPECT_EQ(from_raw<Material>(raw), m);
+        EXPECT_EQ(from_raw<Material>(encoded), m);
     }
 }
 

@@ -2,20 +2,18 @@
 
 #include <stdexcept>
 
+#include "tessarin/model/fea/storage/prepared_statement.h"
 #include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::now;
-using Poco::Data::Keywords::useRef;
-
-void delete_by_ref(Poco::Data::Session& session, const std::string& table, const bond::maybe<int32_t>& id,
+void delete_by_ref(const ProjectContext& project, const std::string& table, const bond::maybe<int32_t>& id,
                    const bond::maybe<std::string>& uid) {
-    TransactionGuard guard(session);
+    TransactionGuard guard(project.session);
     if (!id.is_nothing()) {
-        session << "delete from " + table + " where id = ?", useRef(id.value()), now;
+        PreparedStatement(project, "delete from " + table + " where id = ?").execute(id.value());
     } else if (!uid.is_nothing()) {
-        session << "delete from " + table + " where uid = ?", useRef(uid.value()), now;
+        PreparedStatement(project, "delete from " + table + " where uid = ?").execute(uid.value());
     } else {
         throw std::runtime_error("id or uid required");
     }

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include <Poco/Data/Session.h>
 #include <bond/core/maybe.h>
+
+#include "tessarin/model/fea/storage/project_context.h"
 
 namespace tessarin::model::fea {
 
@@ -12,7 +13,7 @@ namespace tessarin::model::fea {
 // (a uid beside it is ignored), else by uid; neither is "id or uid
 // required". A row that does not exist is no error. `table` is one of ours,
 // never caller text.
-void delete_by_ref(Poco::Data::Session& session, const std::string& table, const bond::maybe<int32_t>& id,
+void delete_by_ref(const ProjectContext& project, const std::string& table, const bond::maybe<int32_t>& id,
                    const bond::maybe<std::string>& uid);
 
 }  // namespace tessarin::model::fea

@@ -5,12 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include <Poco/Data/LOB.h>
-#include <Poco/Data/Session.h>
-#include <Poco/Data/Statement.h>
-#include <Poco/Types.h>
-
 #include "qor/log/global_log.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
 #include "tessarin/model/fea/storage/raw_record.h"
 
 namespace tessarin::model::fea {
@@ -18,25 +14,19 @@ namespace tessarin::model::fea {
 // Appends every record of a keyed table (material, view) in table order.
 // Rows are fetched one at a time, so only one stored record is held besides
 // the list. The row's id and uid win over what the record holds: a record is
-// stored before its id exists and, for a view, before its uid is made. A
+// stored before its id exists and, for a view, before its uid is made. A NULL
+// id or uid reads as 0 or an empty text, and a NULL record as no bytes. A
 // record that does not decode ends the listing with its error; the records
 // before it stay in `records`.
 template <typename Record>
-void list_t_impl(Poco::Data::Session& session, const std::string& table, std::vector<Record>& records) {
-    using Poco::Data::Keywords::into;
-    using Poco::Data::Keywords::limit;
-
+void list_records(const ProjectContext& project, const std::string& table, std::vector<Record>& records) {
     QOR_LOG(qor::log::info) << "list_t_impl: tbl_id=" << table;
-    Poco::UInt32 id = 0;
-    std::string uid;
-    Poco::Data::BLOB raw;
-    Poco::Data::Statement select(session);
-    select << "select id, uid, raw from " + table, into(id), into(uid), into(raw), limit(1);
-    while (!select.done()) {
-        if (select.execute() == 0) break;
-        Record record = from_raw<Record>(raw);
-        record.id = static_cast<int32_t>(id);
-        record.uid = uid;
+    PreparedStatement select(project, "select id, uid, raw from " + table);
+    while (select.next_row()) {
+        Record record = from_raw<Record>(select.column_bytes(2));
+        // Narrowed as SQLite narrows an integer read as an int: its low 32 bits.
+        record.id = static_cast<int32_t>(select.column_int64(0));
+        record.uid = select.column_text(1);
         records.push_back(std::move(record));
     }
 }
