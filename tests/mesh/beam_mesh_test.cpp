@@ -297,3 +297,19 @@ TEST(BeamMesh, UndecodableSectionEndsTheCall) {
 }
 
 }  // namespace
+
+// Rows that another writer or a caller's SQL left with NULLs: a NULL number
+// is a section 0 of its own (which no member can use), and a NULL record
+// decodes as no bytes would.
+TEST(BeamMesh, NullSectionColumnsReadAsZeroAndNoBytes) {
+    BeamProject beams;
+    beams.add_section(1, closed_rectangle);
+    beams.project.exec("UPDATE cross_section SET number = NULL");
+    beams.add_section(5, closed_rectangle);
+    beams.add_entity(member(5, {straight(point(0, 0, 0), point(4, 0, 0))}));
+    EXPECT_EQ(draw(beams).mesh.vertices.size(), 36u);
+    EXPECT_EQ(beams.log.texts()[2], beams.id(": sections # 2"));
+
+    beams.project.exec("UPDATE cross_section SET raw = NULL WHERE number IS NULL");
+    EXPECT_THROW(draw(beams), bond::Exception);
+}

@@ -1,13 +1,10 @@
 #include "area_rows.h"
 
-#include <Poco/Data/Statement.h>
-#include <Poco/Exception.h>
+#include "tessarin/model/fea/storage/column_values.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
 
 namespace tessarin::model::fea {
 namespace {
-
-using Poco::Data::Keywords::bind;
-using Poco::Data::Keywords::into;
 
 const char* const shell_node_query =
     "select number, x, y, z from node where number in\n"
@@ -42,39 +39,39 @@ const char* const triangle_mesh_node_query =
 
 const char* const element_query = "select node0, node1, node2, node3 from quad where area = ?";
 
-// Columns are read whole into vectors, which turns NULLs into zeros; the
-// extractions remember where they were, and a NULL must fail the call rather
-// than become node 0 or a point at the origin.
-void refuse_nulls(const Poco::Data::AbstractExtractionVec& columns, std::size_t row_count) {
-    for (const auto& column : columns) {
-        for (std::size_t row = 0; row < row_count; ++row) {
-            if (column->isNull(row)) throw Poco::InvalidAccessException("Can not convert empty value.");
-        }
-    }
+// Node numbers are narrowed to their low 32 bits, as an integer read into an
+// int32; a NULL must fail the call rather than become node 0 or a point at
+// the origin.
+std::int32_t node_number_at(const PreparedStatement& rows, int column) {
+    require_value(rows, column);
+    return static_cast<std::int32_t>(rows.column_int64(column));
 }
 
 }  // namespace
 
-AreaNodes select_area_nodes(Poco::Data::Session& session, NodeQueryLayout layout, int area) {
+AreaNodes select_area_nodes(const ProjectContext& project, NodeQueryLayout layout, int area) {
     AreaNodes nodes;
-    Poco::Data::AbstractExtractionVec columns{
-        into(nodes.number), into(nodes.x), into(nodes.y), into(nodes.z)};
-    Poco::Data::Statement statement(session);
-    statement << (layout == NodeQueryLayout::shell ? shell_node_query : triangle_mesh_node_query),
-        bind(area), bind(area), bind(area), bind(area), columns;
-    statement.execute();
-    refuse_nulls(columns, nodes.size());
+    PreparedStatement select(project, layout == NodeQueryLayout::shell ? shell_node_query : triangle_mesh_node_query);
+    select.bind_all(area, area, area, area);
+    while (select.next_row()) {
+        nodes.number.push_back(node_number_at(select, 0));
+        nodes.x.push_back(number_at(select, 1));
+        nodes.y.push_back(number_at(select, 2));
+        nodes.z.push_back(number_at(select, 3));
+    }
     return nodes;
 }
 
-AreaElements select_area_elements(Poco::Data::Session& session, int area) {
+AreaElements select_area_elements(const ProjectContext& project, int area) {
     AreaElements elements;
-    Poco::Data::AbstractExtractionVec columns{
-        into(elements.node0), into(elements.node1), into(elements.node2), into(elements.node3)};
-    Poco::Data::Statement statement(session);
-    statement << element_query, bind(area), columns;
-    statement.execute();
-    refuse_nulls(columns, elements.size());
+    PreparedStatement select(project, element_query);
+    select.bind_all(area);
+    while (select.next_row()) {
+        elements.node0.push_back(node_number_at(select, 0));
+        elements.node1.push_back(node_number_at(select, 1));
+        elements.node2.push_back(node_number_at(select, 2));
+        elements.node3.push_back(node_number_at(select, 3));
+    }
     return elements;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <Poco/Data/Session.h>
+#include "tessarin/model/fea/storage/project_context.h"
 
 namespace tessarin::model::fea {
 
@@ -35,7 +35,7 @@ enum class NodeQueryLayout { shell, triangle_mesh };
 
 // A NULL in any column fails like reading an empty value does elsewhere:
 // Poco::InvalidAccessException "Can not convert empty value.".
-AreaNodes select_area_nodes(Poco::Data::Session& session, NodeQueryLayout layout, int area);
-AreaElements select_area_elements(Poco::Data::Session& session, int area);
+AreaNodes select_area_nodes(const ProjectContext& project, NodeQueryLayout layout, int area);
+AreaElements select_area_elements(const ProjectContext& project, int area);
 
 }  // namespace tessarin::model::fea

@@ -144,7 +144,7 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     if (request.mesh_type != triangle_mesh_type) throw std::runtime_error("mesh_type not supported");
 
     QOR_LOG(qor::log::info) << project.instance_id << ": get_mesh_for_beams: load sections";
-    const std::map<std::int32_t, SectionShape> sections = load_section_table(project.session);
+    const std::map<std::int32_t, SectionShape> sections = load_section_table(project);
     QOR_LOG(qor::log::info) << project.instance_id << ": sections # " << sections.size();
 
     QOR_LOG(qor::log::info) << project.instance_id << ": load structural lines";

@@ -17,7 +17,7 @@ bool is_shell_triangle(std::int32_t node0, std::int32_t node3) { return node3 < 
 
 void build_shell(const ProjectContext& project, int area, geometry::Mesh& mesh) {
     QOR_LOG(qor::log::info) << project.instance_id << ": select nodes for area " << area;
-    const AreaNodes nodes = select_area_nodes(project.session, NodeQueryLayout::shell, area);
+    const AreaNodes nodes = select_area_nodes(project, NodeQueryLayout::shell, area);
     QOR_LOG(qor::log::info) << project.instance_id << ": copying";
     // A node's row position is its vertex position.
     NodeTable vertex_of(nodes.size());
@@ -26,7 +26,7 @@ void build_shell(const ProjectContext& project, int area, geometry::Mesh& mesh) 
     QOR_LOG(qor::log::info) << project.instance_id << ": copy done";
 
     QOR_LOG(qor::log::info) << project.instance_id << ": select quads for area " << area;
-    const AreaElements elements = select_area_elements(project.session, area);
+    const AreaElements elements = select_area_elements(project, area);
     QOR_LOG(qor::log::info) << project.instance_id << ": copying";
     // Faces are resolved before anything is appended, so that an element
     // naming a missing node leaves the reply as it was.

@@ -71,7 +71,7 @@ void append_node_to_vertices(const AreaNodes& nodes, const std::vector<std::uint
 
 void build_triangle_mesh(const ProjectContext& project, int area, geometry::Mesh& mesh) {
     QOR_LOG(qor::log::info) << project.instance_id << ": select nodes for area " << area;
-    const AreaNodes nodes = select_area_nodes(project.session, NodeQueryLayout::triangle_mesh, area);
+    const AreaNodes nodes = select_area_nodes(project, NodeQueryLayout::triangle_mesh, area);
     QOR_LOG(qor::log::info) << project.instance_id << ": copying";
     NodeTable row_of(nodes.size());
     for (std::size_t row = 0; row < nodes.size(); ++row)
@@ -79,7 +79,7 @@ void build_triangle_mesh(const ProjectContext& project, int area, geometry::Mesh
     QOR_LOG(qor::log::info) << project.instance_id << ": copy done";
 
     QOR_LOG(qor::log::info) << project.instance_id << ": select quads for area " << area;
-    const AreaElements elements = select_area_elements(project.session, area);
+    const AreaElements elements = select_area_elements(project, area);
     QOR_LOG(qor::log::info) << project.instance_id << ": copying";
     QOR_LOG(qor::log::info) << project.instance_id << ": done";
 
