@@ -32,7 +32,7 @@ std::string master_file(const std::string& project_name) {
 void export_jobdeck(const ProjectContext& project, ExportJobdeckRequest request, JobdeckFiles& reply) {
     const std::string& name = project.project_name;
     std::vector<JobdeckFile> files;
-    files.push_back(file(name + "_qrs.dat", section_deck(project.session, name)));
+    files.push_back(file(name + "_qrs.dat", section_deck(project)));
     if (request.with_mesh) files.push_back(file(name + "_msh.dat", mesh_deck(name, select_entities(project, std::nullopt))));
     files.push_back(file(name + ".dat", master_file(name)));
 

@@ -1,16 +1,13 @@
 #include "section_deck.h"
 
-#include <Poco/Data/RecordSet.h>
-#include <Poco/Data/Statement.h>
-
 #include "deck_numbers.h"
+#include "tessarin/model/fea/storage/column_values.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
 
 namespace tessarin::model::fea {
 
-std::string section_deck(Poco::Data::Session& session, const std::string& project_name) {
-    using Poco::Data::Keywords::now;
-
-    std::string deck = "#define project=" + project_name + "\n";
+std::string section_deck(const ProjectContext& project) {
+    std::string deck = "#define project=" + project.project_name + "\n";
     deck += "+prog quersek\n";
     deck += "head sections\n";
     deck += "norm DIN '1045-1'\n";
@@ -19,15 +16,14 @@ std::string section_deck(Poco::Data::Session& session, const std::string& projec
     deck += "stee 2 BST 500\n";
     deck += "\n";
 
-    Poco::Data::Statement select(session);
-    select << "select number, name from cross_section", now;
-    Poco::Data::RecordSet rows(select);
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
+    PreparedStatement select(project, "select number, name from cross_section");
+    while (select.next_row()) {
         // A section that so far only has its geometry has no name yet; it is
         // still a section of the model. A missing number, which no operation
-        // writes, fails the export through the conversion below.
-        const std::int64_t number = rows.value(0, row).convert<Poco::Int64>();
-        const std::string name = rows.isNull(1, row) ? std::string() : rows.value(1, row).convert<std::string>();
+        // writes, fails the export as an empty value.
+        require_value(select, 0);
+        const std::int64_t number = select.column_int64(0);
+        const std::string_view name = select.column_text(1);
         deck += "sect ";
         append_integer(deck, number);
         deck += " titl '";

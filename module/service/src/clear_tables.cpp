@@ -1,11 +1,20 @@
 #include "tessarin/model/fea/service/clear_tables.h"
 
+#include <initializer_list>
+
 #include "tessarin/model/fea/storage/node_views.h"
+#include "tessarin/model/fea/storage/prepared_statement.h"
 #include "tessarin/model/fea/storage/transaction_guard.h"
 
 namespace tessarin::model::fea {
 
-using Poco::Data::Keywords::now;
+namespace {
+
+void run_all(Poco::Data::Session& session, std::initializer_list<const char*> statements) {
+    for (const char* sql : statements) PreparedStatement(session, sql).execute();
+}
+
+}  // namespace
 
 void clear_tables(Poco::Data::Session& session, const ClearProjectRequest& request) {
     // The guard matters on failure: a delete refused by a foreign key must not
@@ -14,23 +23,11 @@ void clear_tables(Poco::Data::Session& session, const ClearProjectRequest& reque
     TransactionGuard guard(session);
     // Results first: they may name entities, and a request that clears
     // both must not trip over the rows it was asked to delete.
-    if (request.clear_results) {
-        session << "delete from node_result;", now;
-        session << "delete from beam_reinf_result;", now;
-        session << "delete from beam_result;", now;
-    }
-    if (request.clear_structure) {
-        session << "delete from entity;", now;
-    }
-    if (request.clear_finite_elements) {
-        session << "delete from node;", now;
-        session << "delete from beam;", now;
-        session << "delete from quad;", now;
-    }
-    if (request.clear_access_infos) {
-        session << "delete from access_title;", now;
-        session << "delete from access_info;", now;
-    }
+    if (request.clear_results)
+        run_all(session, {"delete from node_result;", "delete from beam_reinf_result;", "delete from beam_result;"});
+    if (request.clear_structure) run_all(session, {"delete from entity;"});
+    if (request.clear_finite_elements) run_all(session, {"delete from node;", "delete from beam;", "delete from quad;"});
+    if (request.clear_access_infos) run_all(session, {"delete from access_title;", "delete from access_info;"});
     create_node_views(session);
     guard.commit();
 }
