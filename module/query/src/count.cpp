@@ -13,8 +13,9 @@ void count(const ProjectContext& project, CountRequest request, CountReply& repl
         reply.error = "Missing name of table!";
         return;
     }
+    const std::string& condition = request.where_clause;
     std::string sql = "SELECT COUNT(*) FROM " + request.table;
-    if (!request.where_clause.empty()) sql += " WHERE " + request.where_clause;
+    if (!condition.empty()) sql += " WHERE " + condition;
     try {
         CallerSql checked(project.session, sql, CallerSqlAccess::read_only);
         PreparedStatement& rows = checked.statement();

@@ -39,9 +39,11 @@ struct SelectedSections {
     std::vector<int64_t> ids;
 };
 
-SelectedSections select_sections(Poco::Data::Session& session, const std::string& condition) {
+// `where_filter` is " WHERE " and the caller's condition, or empty.
+SelectedSections select_sections(Poco::Data::Session& session, const std::string& where_filter) {
     CallerSql checked(session,
-                      "SELECT number, guid, name, type, area, zs, ys, iy, iz, iyz, it, id FROM cross_section" + condition,
+                      "SELECT number, guid, name, type, area, zs, ys, iy, iz, iyz, it, id FROM cross_section" +
+                          where_filter,
                       CallerSqlAccess::read_only);
     PreparedStatement& rows = checked.statement();
     SelectedSections selected;
@@ -65,8 +67,8 @@ DDataCluster extprops_of(std::span<const uint8_t> raw) {
 // differently from those of select_sections (an ORDER BY a column position,
 // a random order), so the two lists are not paired by position.
 std::unordered_map<int64_t, DDataCluster> select_extprops(Poco::Data::Session& session,
-                                                          const std::string& condition) {
-    CallerSql checked(session, "SELECT id, raw FROM cross_section" + condition, CallerSqlAccess::read_only);
+                                                          const std::string& where_filter) {
+    CallerSql checked(session, "SELECT id, raw FROM cross_section" + where_filter, CallerSqlAccess::read_only);
     PreparedStatement& rows = checked.statement();
     std::unordered_map<int64_t, DDataCluster> by_id;
     checked.run([&] {
@@ -78,10 +80,11 @@ std::unordered_map<int64_t, DDataCluster> select_extprops(Poco::Data::Session& s
 }  // namespace
 
 void get_cross_section(const ProjectContext& project, GetCrossSectionRequest request, CrossSectionReply& reply) {
-    const std::string condition = request.where_clause.empty() ? "" : " WHERE " + request.where_clause;
-    SelectedSections selected = select_sections(project.session, condition);
+    const std::string& condition = request.where_clause;
+    const std::string where_filter = condition.empty() ? "" : " WHERE " + condition;
+    SelectedSections selected = select_sections(project.session, where_filter);
     if (request.with_extprops) {
-        const auto extprops = select_extprops(project.session, condition);
+        const auto extprops = select_extprops(project.session, where_filter);
         for (std::size_t i = 0; i < selected.sections.size(); ++i) {
             const auto found = extprops.find(selected.ids[i]);
             if (found != extprops.end()) selected.sections[i].extprops = found->second;

@@ -11,11 +11,13 @@ namespace tessarin::model::fea {
 
 void get_objects_results(const ProjectContext& project, GetEntitiesResultsRequest request,
                          EntitiesForcesResultsReply& reply) {
+    // Unlike the other operations' conditions, this one brings its own WHERE.
+    const std::string& where_filter = request.where_clause;
     const std::string sql =
         "SELECT  entity.id, guid, number, beam_result.lc AS lc, beam_result.s, beam_result.n, beam_result.vy, "
         "beam_result.vz, beam_result.mt, beam_result.my, beam_result.mz, beam_result.mb  FROM entity INNER JOIN "
         "beam_result ON entity.id = beam_result.entity_id " +
-        request.where_clause + " ORDER BY entity.id, lc";
+        where_filter + " ORDER BY entity.id, lc";
     CallerSql checked(project.session, sql, CallerSqlAccess::read_only);
     PreparedStatement& select = checked.statement();
     CountedRows rows(select, "entity result");
