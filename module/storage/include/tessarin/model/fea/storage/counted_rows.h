@@ -14,14 +14,21 @@ namespace tessarin::model::fea {
 // record set would have reported it, before the caller read a single value.
 // A row that does not convert stops the reading, but the rows are still
 // counted and the line logged before the failure goes on, as they were when
-// the whole set was fetched first.
+// the whole set was fetched first. A failure of SQLite itself while stepping
+// goes on at once, uncounted and unlogged: the record set failed in its fetch,
+// before it could report a count.
 class CountedRows {
 public:
     // `subject` is a fixed text, such as "loadcase info".
     CountedRows(PreparedStatement& rows, const char* subject) : rows_(rows), subject_(subject) {}
 
     bool next() {
-        if (!rows_.next_row()) return false;
+        try {
+            if (!rows_.next_row()) return false;
+        } catch (...) {
+            stepping_failed_ = true;
+            throw;
+        }
         ++count_;
         return true;
     }
@@ -31,9 +38,13 @@ public:
         try {
             read();
         } catch (const Poco::Exception&) {
-            while (next()) {
+            // A failed step has reset the statement: stepping on would run
+            // the query again from its first row.
+            if (!stepping_failed_) {
+                while (next()) {
+                }
+                log();
             }
-            log();
             throw;
         }
         log();
@@ -45,6 +56,7 @@ private:
     PreparedStatement& rows_;
     const char* subject_;
     std::size_t count_ = 0;
+    bool stepping_failed_ = false;
 };
 
 }  // namespace tessarin::model::fea
