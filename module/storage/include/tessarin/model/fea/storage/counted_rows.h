@@ -10,13 +10,14 @@ namespace tessarin::model::fea {
 
 // Steps a query's rows one at a time, straight into the reply, counting them
 // on the way; no copy of the result set is ever held. The count is logged as
-// "<subject> returned N records" once the rows are read, which is also when a
-// record set would have reported it, before the caller read a single value.
-// A row that does not convert stops the reading, but the rows are still
-// counted and the line logged before the failure goes on, as they were when
-// the whole set was fetched first. A failure of SQLite itself while stepping
-// goes on at once, uncounted and unlogged: the record set failed in its fetch,
-// before it could report a count.
+// "<subject> returned N records" once the rows are read; readers log nothing
+// in between, so the line stands where it stood when a record set fetched the
+// whole result and reported its size before the values were read. A row that
+// does not convert stops the reading, but the rows are still counted and the
+// line logged before the failure goes on, as they were when the whole set was
+// fetched first. A failure of SQLite itself while stepping goes on at once,
+// uncounted and unlogged: the record set failed in its fetch, before it could
+// report a count.
 class CountedRows {
 public:
     // `subject` is a fixed text, such as "loadcase info".
