@@ -9,6 +9,7 @@
 
 #include "tessarin/model/fea/storage/node_views.h"
 #include "tessarin/model/fea/storage/schema_recreation.h"
+#include "tessarin/model/fea/storage/sql_guard.h"
 
 namespace storage_bench {
 
@@ -31,12 +32,14 @@ Poco::Data::Session open(const std::string& filename) {
 ScratchProject::ScratchProject()
     : dir(make_dir()), filename((dir / "project.db").string()), session(open(filename)) {
     exec("PRAGMA foreign_keys = true");
+    tessarin::model::fea::install_sql_guard(session);
     tessarin::model::fea::recreate_schema(session);
     exec("INSERT INTO designcase_info (name, creator, date) VALUES ('default', 'system', 'Mon, 01.01.2024 00:00:00')");
     tessarin::model::fea::create_node_views(session);
 }
 
 ScratchProject::~ScratchProject() {
+    statements.clear();
     session.close();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

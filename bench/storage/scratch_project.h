@@ -1,6 +1,8 @@
 // A project file on disk in a fresh temporary folder, initialised as the
 // service initialises a new file. The anchors run on its connection too, so
-// that they see the same PRAGMAs and the same schema as the operations.
+// that they see the same PRAGMAs and the same schema as the operations, and
+// the operations run as the server runs them: guarded against caller SQL that
+// leaves the project, with their statements kept compiled between calls.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <Poco/Data/Session.h>
 
 #include "tessarin/model/fea/storage/project_context.h"
+#include "tessarin/model/fea/storage/statement_cache.h"
 
 struct sqlite3;
 
@@ -22,7 +25,7 @@ public:
     ScratchProject(const ScratchProject&) = delete;
     ScratchProject& operator=(const ScratchProject&) = delete;
 
-    tessarin::model::fea::ProjectContext context() { return {id, filename, name, session}; }
+    tessarin::model::fea::ProjectContext context() { return {id, filename, name, session, &statements}; }
     sqlite3* handle();
     void exec(const std::string& sql);
 
@@ -31,6 +34,7 @@ public:
     std::string id = "tessarin.model.fea.Project_Service:0";
     std::string name = "project";
     Poco::Data::Session session;
+    tessarin::model::fea::StatementCache statements;
 };
 
 }  // namespace storage_bench
