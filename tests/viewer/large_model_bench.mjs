@@ -8,8 +8,8 @@
 //
 // The page hands its frames to the browser's rasterizer, which draws them
 // after the page's own work is done. So each action is timed twice: the
-// page's work up to the new frame, and the frame itself, waited for by
-// reading a pixel back, which returns only once the frame is drawn.
+// page's work up to the new frame, and the whole until that frame is drawn,
+// waited for by reading a pixel back, which returns only once it is.
 //
 //   node large_model_bench.mjs --bin BUILD/bin [--out DIR] [--runs N] [--web DIR]
 //
@@ -54,39 +54,47 @@ function buildModel(url) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${Math.round(value)} ms`;
 
-// Waits until the page has drawn the diagram of this choice; resolves to the
-// time since `change` began.
+// The time from a change of `select` until the page has drawn the diagram
+// of this choice and the frame that shows it is on the canvas: the page's
+// work, and the whole. Timed inside the page, so that no round trip to the
+// benchmark counts.
 async function timeDiagram(page, select, value, expected) {
-  const start = await page.evaluate(() => performance.now());
-  await page.selectOption(select, value);
-  await page.waitForFunction(({ loadcase, component }) => {
-    const d = window.feaViewer.stats.diagram;
-    return d && d.loadcase === loadcase && d.component === component && document.body.dataset.state === 'ready';
-  }, expected, { timeout: 60_000, polling: 10 });
-  return (await page.evaluate(() => performance.now())) - start;
-}
-
-// Waits until the frame drawn last is on the canvas; the time it took.
-async function frameTime(page) {
-  return page.evaluate(() => {
-    const gl = window.feaViewer.scene.renderer.getContext();
+  return page.evaluate(async ({ select, value, expected }) => {
+    const drawn = () => {
+      const d = window.feaViewer.stats.diagram;
+      return d && d.loadcase === expected.loadcase && d.component === expected.component
+        && document.body.dataset.state === 'ready';
+    };
+    const box = document.querySelector(select);
     const start = performance.now();
+    box.value = value;
+    box.dispatchEvent(new Event('change'));
+    while (!drawn()) await new Promise((resolve) => setTimeout(resolve, 1));
+    const work = performance.now() - start;
+    const gl = window.feaViewer.scene.renderer.getContext();
     gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
-    return performance.now() - start;
-  });
+    return { work, total: performance.now() - start };
+  }, { select, value, expected });
 }
 
-// A layer switched off and on again: the page's work and the frame, each
-// the mean of the two.
+// A layer switched off and on again: the page's work, and the whole until
+// the frame after it is on the canvas (the pixel read back waits for it),
+// each the mean of the two.
 async function timeToggle(page, layer) {
-  const times = { work: 0, frame: 0 };
+  const times = { work: 0, total: 0 };
   for (let i = 0; i < 2; ++i) {
-    times.work += await page.evaluate((name) => {
+    const { work, total } = await page.evaluate((name) => {
+      const gl = window.feaViewer.scene.renderer.getContext();
+      const pixel = new Uint8Array(4);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
       const start = performance.now();
       document.querySelector(`input[data-layer="${name}"]`).click();
-      return performance.now() - start;
-    }, layer) / 2;
-    times.frame += await frameTime(page) / 2;
+      const work = performance.now() - start;
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      return { work, total: performance.now() - start };
+    }, layer);
+    times.work += work / 2;
+    times.total += total / 2;
   }
   return times;
 }
@@ -170,10 +178,8 @@ async function main() {
 
     const loadcase = [];
     const component = [];
-    const frames = [];
     const timed = async (select, value, expected, into) => {
       into.push(await timeDiagram(page, select, value, expected));
-      frames.push(await frameTime(page));
     };
     for (let i = 0; i < runs; ++i) {
       await timed('#loadcase', '2', { loadcase: 2, component: 'Vz' }, loadcase);
@@ -181,18 +187,19 @@ async function main() {
       await timed('#component', 'My', { loadcase: 1, component: 'My' }, component);
       await timed('#component', 'Vz', { loadcase: 1, component: 'Vz' }, component);
     }
-    console.log(`switch load case, page's work: first (reading its results) ${ms(loadcase[0])}, then median ${ms(median(loadcase))}`);
-    console.log(`switch component, page's work: median ${ms(median(component))}`);
-    console.log(`the frame after a switch: median ${ms(median(frames))}`);
+    const summary = (times) => `median ${ms(median(times.map((t) => t.work)))} + frame = ${ms(median(times.map((t) => t.total)))}`
+      + ` (best ${ms(Math.min(...times.map((t) => t.total)))})`;
+    console.log(`switch load case, page's work + frame: first (reading its results) ${ms(loadcase[0].total)}, then ${summary(loadcase.slice(1))}`);
+    console.log(`switch component, page's work + frame: ${summary(component)}`);
 
     const layers = await page.$$eval('input[data-layer]', (boxes) => boxes.map((b) => b.dataset.layer));
     const toggles = [];
     for (const layer of layers) {
       const times = [];
       for (let i = 0; i < runs; ++i) times.push(await timeToggle(page, layer));
-      toggles.push(`${layer} ${ms(median(times.map((t) => t.work)))} + ${ms(median(times.map((t) => t.frame)))}`);
+      toggles.push(`${layer} ${ms(median(times.map((t) => t.work)))} / ${ms(median(times.map((t) => t.total)))}`);
     }
-    console.log(`toggle a layer, page's work + frame (median of ${runs}): ${toggles.join(', ')}`);
+    console.log(`toggle a layer, page's work / with the frame (median of ${runs}): ${toggles.join(', ')}`);
 
     await setLayers(page, layers, true);
     await page.evaluate(() => window.feaViewer.scene.fit());

@@ -11,7 +11,7 @@ import { buildAreaLayer } from './area_layer.js';
 import { buildBeamLayer } from './beam_layer.js';
 import { buildPointLayer } from './point_layer.js';
 import { buildForceDiagrams, prepareResults } from './force_diagrams.js';
-import { buildDeformedLayer } from './deformed_layer.js';
+import { DeformedLayer } from './deformed_layer.js';
 import { LabelLayer } from './labels.js';
 import { LineHover } from './line_hover.js';
 import { LinePath } from './line_geometry.js';
@@ -27,7 +27,16 @@ const SUPPORT_SHARE = 0.12;
 const $ = (id) => document.getElementById(id);
 
 const labels = new LabelLayer($('labels'));
-const view = new SceneView($('canvas'), labels);
+// The layers' pictures where the browser draws in software (layer_cache.js),
+// in the order a depth-tested scene would draw them: on a tie the later wins.
+const view = new SceneView($('canvas'), labels, [
+  { layers: ['areas'], colors: 2 },
+  { layers: ['beams'] },
+  // Drawn again in a few milliseconds: one picture for the three.
+  { layers: ['outlines', 'points', 'supports'] },
+  { layers: ['diagrams'], overlay: true },
+  { layers: ['deformed'], overlay: true },
+]);
 const rpc = new RpcClient(askToken);
 const hover = new LineHover($('canvas'), $('hover'), view);
 const projectRun = new Latest();
@@ -42,7 +51,7 @@ const viewer = {
   results: new Map(),        // load case id -> prepared results (force_diagrams.js)
   displacements: new Map(),  // load case id -> { numbers: Map node -> index, displacements }
   mesh: null,                // { numbers: Map node -> index, positions, edges }: nodes and element edges
-  deformed: null,            // { loadcase, layer } drawn now
+  deformed: null,            // { loadcase, layer }: the load case drawn now
   hoverData: null,           // the diagram that hovering a line reads
   summary: '',
   scene: view,
@@ -79,16 +88,13 @@ async function tableColumns(sql, run, onProgress) {
 }
 
 function replaceLayer(name, object) {
-  if (viewer.layers[name]) {
-    view.scene.remove(viewer.layers[name]);
-    viewer.layers[name].traverse((o) => { o.geometry?.dispose(); o.material?.dispose(); });
-  }
   viewer.layers[name] = object;
-  if (object) {
-    object.visible = layerChecked(name);
-    view.scene.add(object);
-  }
+  if (object) object.visible = layerChecked(name);
+  view.setLayer(name, object);
 }
+
+// The areas' second colour is their picture without the element edges.
+function showWireframe(visible) { view.chooseColor('areas', visible ? 0 : 1); }
 
 function layerChecked(name) {
   return document.querySelector(`input[data-layer="${name}"]`)?.checked ?? true;
@@ -206,10 +212,9 @@ async function loadProject(id) {
   run.check();
 
   const areas = buildAreaLayer(areaMeshes);
-  areas.setWireframe(layerChecked('wireframe'));
-  viewer.setWireframe = areas.setWireframe;
   const beams = buildBeamLayer(beamMesh);
   replaceLayer('areas', areas.areas);
+  showWireframe(layerChecked('wireframe'));
   replaceLayer('outlines', areas.outlines);
   replaceLayer('beams', beams.beams);
   view.setBounds([areas.areas, beams.beams], points.map((p) => p.position ?? {}));
@@ -254,6 +259,7 @@ async function drawDiagram() {
   if (!Number.isSafeInteger(loadcase)) {
     replaceLayer('diagrams', null);
     replaceLayer('deformed', null);
+    viewer.deformed = null;
     labels.clear();
     viewer.hoverData = null;
     hover.set(null);
@@ -291,13 +297,19 @@ function drawForces(prepared, loadcase, component) {
     : 'No line has results in this load case.';
 }
 
-// A new load case builds the layer; a new scale only tells it the factor.
+// A new load case sends the layer its displacements; a new scale only tells
+// it the factor.
 function drawDeformed(moved, loadcase) {
   if (!viewer.mesh) return;
-  if (viewer.deformed?.loadcase !== loadcase) {
-    const layer = buildDeformedLayer(viewer.mesh, moved, viewer.memberLength, scaleFactor('deformed-scale'));
+  if (!viewer.deformed) {
+    const layer = new DeformedLayer(viewer.mesh, viewer.memberLength);
     replaceLayer('deformed', layer.lines);
-    viewer.deformed = { loadcase, layer };
+    viewer.deformed = { loadcase: null, layer };
+  }
+  if (viewer.deformed.loadcase !== loadcase) {
+    viewer.deformed.layer.show(moved, scaleFactor('deformed-scale'));
+    view.layerChanged('deformed');
+    viewer.deformed.loadcase = loadcase;
   }
   const { stats } = viewer.deformed.layer;
   viewer.stats.deformed = { project: viewer.project, loadcase, ...stats };
@@ -316,6 +328,7 @@ function rescaleDiagram() {
 function rescaleDeformed() {
   if (!viewer.deformed) return;
   viewer.deformed.layer.setFactor(scaleFactor('deformed-scale'));
+  view.layerChanged('deformed');
   drawDeformed(null, viewer.deformed.loadcase);
   view.render();
 }
@@ -356,7 +369,7 @@ $('deformed-scale').addEventListener('input', rescaleDeformed);
 for (const box of document.querySelectorAll('input[data-layer]')) {
   box.addEventListener('change', () => {
     const name = box.dataset.layer;
-    if (name === 'wireframe') viewer.setWireframe?.(box.checked);
+    if (name === 'wireframe') showWireframe(box.checked);
     else if (viewer.layers[name]) viewer.layers[name].visible = box.checked;
     if (name === 'diagrams' || name === 'labels') {
       labels.setVisible(layerChecked('diagrams') && layerChecked('labels'));

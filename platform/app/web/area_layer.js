@@ -22,8 +22,10 @@ void main() {
 // An edge lies where one barycentric coordinate is 0; dividing by its screen
 // derivative gives the distance to it in pixels, so lines keep their width
 // at every zoom. Hidden edges (the diagonals of split quads) are pushed out
-// of reach.
+// of reach. The second colour is the same picture without the edges, so that
+// a picture of both (layer_cache.js) turns them off without drawing again.
 const fragmentShader = `
+layout(location = 1) out highp vec4 bareColor;
 uniform vec3 fillColor;
 uniform vec3 wireColor;
 uniform float wireWidth;
@@ -42,6 +44,7 @@ void main() {
   float visible = 1.0 - smoothstep(0.12, 0.3, max(max(perPixel.x, perPixel.y), perPixel.z));
   float wire = showWire * visible * (1.0 - smoothstep(wireWidth - 0.5, wireWidth + 0.5, distance));
   gl_FragColor = vec4(mix(color, wireColor, wire), 1.0);
+  bareColor = vec4(color, 1.0);
 }`;
 
 // Per vertex, which of its triangle's three edges stay hidden: the edge
@@ -116,6 +119,8 @@ export function buildAreaLayer(meshes) {
     polygonOffsetUnits: 1,
   });
   const areas = new THREE.Mesh(geometry, material);
+  // Drawn to one colour only, the first shows the edges or not.
+  areas.userData.showColor = (color) => { material.uniforms.showWire.value = color === 0 ? 1.0 : 0.0; };
 
   const outlineGeometry = new THREE.BufferGeometry();
   outlineGeometry.setAttribute('position', new THREE.BufferAttribute(outlineSegments(meshes), 3));
@@ -125,7 +130,6 @@ export function buildAreaLayer(meshes) {
   return {
     areas,
     outlines,
-    setWireframe(visible) { material.uniforms.showWire.value = visible ? 1.0 : 0.0; },
     stats: {
       triangles,
       wireEdges: 3 * triangles - hiddenEdges,

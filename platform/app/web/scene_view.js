@@ -3,11 +3,14 @@
 //
 // Where the browser draws in software, a frame of a large model takes the
 // better part of a second, so dragging renders at most once per display
-// frame, and the rasterizer is spared multisampling, which cost more than
-// half of each frame there.
+// frame, the rasterizer is spared multisampling, which cost more than half of
+// each frame there, and each layer keeps its picture while the camera stands
+// still (layer_cache.js). A graphics card draws the whole scene in a few
+// milliseconds, multisampled.
 
 import * as THREE from 'three';
 import { OrbitControls } from './OrbitControls.js';
+import { LayerCache } from './layer_cache.js';
 
 // CameraKind of a stored view.
 const ISOMETRIC = 0;
@@ -22,14 +25,21 @@ function drawsInSoftware() {
   return /swiftshader|llvmpipe|software/i.test(renderer);
 }
 
+const BACKGROUND = 0xf4f6f8;
+
 export class SceneView {
-  constructor(canvas, labels) {
+  // `pictures`: the layers' pictures, as layer_cache.js takes them.
+  constructor(canvas, labels, pictures) {
     this.canvas = canvas;
     this.labels = labels;
-    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: !drawsInSoftware(), preserveDrawingBuffer: true });
+    const software = drawsInSoftware();
+    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: !software, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(window.devicePixelRatio);
-    this.renderer.setClearColor(0xf4f6f8);
+    this.renderer.setClearColor(BACKGROUND);
     this.scene = new THREE.Scene();
+    this.layers = new Map();
+    this.retired = [];
+    this.cache = software ? new LayerCache(this.renderer, this.scene, pictures, BACKGROUND) : null;
     this.perspective = new THREE.PerspectiveCamera(40, 1, 0.01, 1000);
     this.orthographic = new THREE.OrthographicCamera(-1, 1, 1, -1, 0.01, 1000);
     for (const camera of [this.perspective, this.orthographic]) {
@@ -130,6 +140,30 @@ export class SceneView {
     this.orthographic.updateProjectionMatrix();
   }
 
+  // Puts `object` (or nothing) in the layer's place. The old object's
+  // graphics resources go after the next frame: its shader programs pass to
+  // a successor drawn in it instead of being built again, which takes the
+  // rasterizer of a browser drawing in software a good part of a frame.
+  setLayer(name, object) {
+    const old = this.layers.get(name);
+    if (old) {
+      this.scene.remove(old);
+      this.retired.push(old);
+    }
+    this.layers.set(name, object);
+    if (object) this.scene.add(object);
+    this.cache?.set(name, object);
+  }
+
+  // The layer's object draws something else than before.
+  layerChanged(name) { this.cache?.invalidate(name); }
+
+  // Which of its colours a layer of several shows.
+  chooseColor(name, color) {
+    if (this.cache) this.cache.choose(name, color);
+    else this.layers.get(name)?.userData.showColor?.(color);
+  }
+
   requestRender() {
     if (this.frameRequest) return;
     this.frameRequest = requestAnimationFrame(() => this.render());
@@ -139,7 +173,10 @@ export class SceneView {
   render() {
     cancelAnimationFrame(this.frameRequest);
     this.frameRequest = 0;
-    this.renderer.render(this.scene, this.camera);
+    if (this.cache) this.cache.render(this.camera);
+    else this.renderer.render(this.scene, this.camera);
+    for (const object of this.retired.splice(0))
+      object.traverse((o) => { o.geometry?.dispose(); o.material?.dispose(); });
     this.labels.update(this.camera, this.canvas.clientWidth, this.canvas.clientHeight);
   }
 }
