@@ -111,6 +111,34 @@ const onScreen = (page, point) => page.evaluate((p) => {
   return [box.left + (v.x + 1) / 2 * box.width, box.top + (1 - v.y) / 2 * box.height];
 }, point);
 
+// The canvas as it shows now, kept in the page under `name`; or, with
+// `onePass`, the scene drawn straight to the canvas in one pass, as where a
+// graphics card draws it: what the layers' composed pictures must show.
+async function keepPixels(page, name, { onePass = false } = {}) {
+  await page.evaluate(({ name, onePass }) => {
+    const { scene, layers } = window.feaViewer;
+    if (onePass) {
+      layers.areas.userData.showColor?.(document.querySelector('input[data-layer=wireframe]').checked ? 0 : 1);
+      scene.camera.layers.enableAll();
+      scene.renderer.setRenderTarget(null);
+      scene.renderer.render(scene.scene, scene.camera);
+    }
+    const gl = scene.renderer.getContext();
+    const pixels = new Uint8Array(gl.drawingBufferWidth * gl.drawingBufferHeight * 4);
+    gl.readPixels(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    (window.keptPixels ??= {})[name] = pixels;
+  }, { name, onePass });
+}
+
+// How many pixels of two kept pictures differ by more than `by` in a channel.
+const pixelsApart = (page, a, b, by) => page.evaluate(({ a, b, by }) => {
+  const [p, q] = [window.keptPixels[a], window.keptPixels[b]];
+  let count = 0;
+  for (let i = 0; i < p.length; i += 4)
+    if (Math.max(Math.abs(p[i] - q[i]), Math.abs(p[i + 1] - q[i + 1]), Math.abs(p[i + 2] - q[i + 2])) > by) ++count;
+  return count;
+}, { a, b, by });
+
 async function diagramAfter(page, change, expected) {
   await change();
   await page.waitForFunction(({ loadcase, component }) => {
@@ -230,6 +258,47 @@ async function main() {
   assert.ok(deformed.largest > 0 && deformed.scale > 0, `deformed ${JSON.stringify(deformed)}`);
   await page.selectOption('#view', { label: 'overview' });
   await page.screenshot({ path: join(out, 'viewer-demo-solved.png') });
+
+  // Where the browser draws in software, each layer keeps its picture while
+  // the camera stands still, and the canvas shows them composed: as one pass
+  // over the scene draws it, but for a few pixels where see-through layers
+  // cross. A hidden layer is gone from the canvas; shown again, the canvas
+  // is as it was. After a moment without change, pictures that a hidden or
+  // shown layer made out of date are drawn again, so the checks wait for it.
+  const still = () => page.waitForTimeout(500);
+  const toggle = async (layer, checked) => {
+    await page.setChecked(`input[data-layer=${layer}]`, checked);
+    await still();
+  };
+  const MOST_APART = 200;
+  const FEWEST_GONE = 50;
+  // Composed, not the frame drawn in one pass while the camera moved.
+  await toggle('areas', false);
+  await toggle('areas', true);
+  await keepPixels(page, 'all');
+  for (const layer of ['areas', 'wireframe', 'outlines', 'beams', 'points', 'supports', 'diagrams', 'deformed']) {
+    await toggle(layer, false);
+    await keepPixels(page, 'hidden');
+    await keepPixels(page, 'hidden in one pass', { onePass: true });
+    const gone = await pixelsApart(page, 'all', 'hidden', 24);
+    assert.ok(gone >= FEWEST_GONE, `${layer} hidden: ${gone} pixels changed`);
+    const apart = await pixelsApart(page, 'hidden', 'hidden in one pass', 24);
+    assert.ok(apart <= MOST_APART, `${layer} hidden: ${apart} pixels unlike one pass`);
+    await toggle(layer, true);
+    await keepPixels(page, 'shown again');
+    assert.equal(await pixelsApart(page, 'all', 'shown again', 0), 0, `${layer} shown again`);
+  }
+
+  // A switch after composed frames shows the new load case's diagram and
+  // deformed shape at once, without waiting for a moment without change.
+  await diagramAfter(page, () => page.selectOption('#loadcase', '3'), { loadcase: 3, component: 'My' });
+  await keepPixels(page, 'self-weight');
+  await keepPixels(page, 'self-weight in one pass', { onePass: true });
+  const switched = await pixelsApart(page, 'all', 'self-weight', 24);
+  assert.ok(switched >= FEWEST_GONE, `switched load case: ${switched} pixels changed`);
+  const apart = await pixelsApart(page, 'self-weight', 'self-weight in one pass', 24);
+  assert.ok(apart <= MOST_APART, `switched load case: ${apart} pixels unlike one pass`);
+
   await page.uncheck('input[data-layer=deformed]');
   assert.equal(await page.evaluate(() => window.feaViewer.layers.deformed.visible), false);
 

@@ -142,8 +142,9 @@ export class LayerCache {
       });
       target.isXRRenderTarget = true;
       // `drawn`: the layers shown when it was drawn, while it is up to date;
-      // `over`: for an overlay, the opaque layers it was drawn over.
-      return { layers, overlay, target, color: 0, drawn: null, over: null };
+      // `over`: for an overlay, the opaque layers it was drawn over;
+      // `draws`: how often it was drawn.
+      return { layers, overlay, target, color: 0, drawn: null, over: null, draws: 0 };
     });
     this.objects = new Map();
     this.pictureOf = new Map(this.pictures.flatMap((picture) => picture.layers.map((name) => [name, picture])));
@@ -153,8 +154,6 @@ export class LayerCache {
     this.settling = 0;
     // What the canvas shows, as `composition()` tells it, or null.
     this.composed = null;
-    // Counts the opaque pictures drawn, so that overlays know theirs changed.
-    this.opaqueDraws = 0;
 
     // As the canvas is cleared: the colour's encoded components as they stand.
     const encoded = [16, 8, 0].map((shift) => ((background >> shift) & 0xff) / 0xff);
@@ -222,8 +221,7 @@ export class LayerCache {
   }
 
   composition() {
-    return this.pictures.map((picture) => `${picture.drawn}:${picture.over}:${picture.color}`
-      + `:${this.shownLayers(picture)}`).join('|');
+    return this.pictures.map((picture) => `${picture.draws}:${picture.color}:${this.shownLayers(picture)}`).join('|');
   }
 
   // Whether the camera or the canvas changed since the pictures were drawn;
@@ -251,7 +249,7 @@ export class LayerCache {
 
   // The opaque layers shown and their pictures' state, as one key.
   opaqueKey() {
-    return `${this.opaqueDraws}:${this.pictures.filter((p) => !p.overlay).map((p) => this.shownLayers(p)).join('|')}`;
+    return this.pictures.filter((p) => !p.overlay).map((p) => `${p.draws}:${this.shownLayers(p)}`).join('|');
   }
 
   overlayOutdated(picture) {
@@ -299,12 +297,11 @@ export class LayerCache {
     if (picture.overlay) {
       this.renderer.render(this.opaqueDepth, this.screenCamera);
       picture.over = this.opaqueKey();
-    } else {
-      this.opaqueDraws += 1;
     }
     camera.layers.set(this.pictures.indexOf(picture) + 1);
     this.renderer.render(this.scene, camera);
     picture.drawn = this.shownLayers(picture);
+    picture.draws += 1;
     const depthless = depthlessMeshes(objects);
     if (depthless.length === 0) return;
     const others = [];
