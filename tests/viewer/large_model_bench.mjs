@@ -178,14 +178,11 @@ async function main() {
 
     const loadcase = [];
     const component = [];
-    const timed = async (select, value, expected, into) => {
-      into.push(await timeDiagram(page, select, value, expected));
-    };
     for (let i = 0; i < runs; ++i) {
-      await timed('#loadcase', '2', { loadcase: 2, component: 'Vz' }, loadcase);
-      await timed('#loadcase', '1', { loadcase: 1, component: 'Vz' }, loadcase);
-      await timed('#component', 'My', { loadcase: 1, component: 'My' }, component);
-      await timed('#component', 'Vz', { loadcase: 1, component: 'Vz' }, component);
+      loadcase.push(await timeDiagram(page, '#loadcase', '2', { loadcase: 2, component: 'Vz' }));
+      loadcase.push(await timeDiagram(page, '#loadcase', '1', { loadcase: 1, component: 'Vz' }));
+      component.push(await timeDiagram(page, '#component', 'My', { loadcase: 1, component: 'My' }));
+      component.push(await timeDiagram(page, '#component', 'Vz', { loadcase: 1, component: 'Vz' }));
     }
     const summary = (times) => `median ${ms(median(times.map((t) => t.work)))} + frame = ${ms(median(times.map((t) => t.total)))}`
       + ` (best ${ms(Math.min(...times.map((t) => t.total)))})`;
