@@ -1,10 +1,11 @@
-// The page's decisions that need no browser: which labels fit on screen, and
-// the short names of the project list.
+// The page's decisions that need no browser: which labels fit on screen, the
+// short names of the project list, and what the deformed shape draws.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { placeLabels } from '../../platform/app/web/label_placement.js';
 import { shortProjectNames } from '../../platform/app/web/project_names.js';
+import { DeformedLayer } from '../../platform/app/web/deformed_layer.js';
 
 const label = (x, y, priority, always = false) => ({ x, y, width: 40, height: 20, priority, always });
 
@@ -40,4 +41,35 @@ test('project names: relative to the folder all files share', () => {
     ['none', [], []],
   ];
   for (const [name, paths, names] of cases) assert.deepEqual(shortProjectNames(paths), names, name);
+});
+
+test('deformed shape: one layer across load cases, only edges whose nodes both moved', () => {
+  // A square of four nodes and its four edges.
+  const mesh = {
+    numbers: new Map([[10, 0], [11, 1], [12, 2], [13, 3]]),
+    positions: Float64Array.from([0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0]),
+    edges: Int32Array.from([0, 1, 1, 2, 2, 3, 3, 0]),
+  };
+  const moved = (byNode) => ({
+    numbers: new Map(Object.keys(byNode).map((node, i) => [Number(node), i])),
+    displacements: Float64Array.from(Object.values(byNode).flat()),
+  });
+  const layer = new DeformedLayer(mesh, 2);
+  const cases = [
+    ['every node moved', { 10: [0, 0, 1], 11: [0, 0, 2], 12: [0, 0, 3], 13: [0, 0, 4] }, [0, 1, 1, 2, 2, 3, 3, 0], 4],
+    ['node 10 without a result: its edges left out, its displacement none',
+      { 11: [0, 0, 2], 12: [0, 0, 3], 13: [0, 0, 4] }, [1, 2, 2, 3], 4],
+    ['every node again: every edge again', { 12: [0, 0, -1], 10: [0, 0, 1], 11: [0, 0, 2], 13: [0, 0, 4] },
+      [0, 1, 1, 2, 2, 3, 3, 0], 4],
+  ];
+  for (const [name, byNode, edges, largest] of cases) {
+    layer.show(moved(byNode), 1);
+    const { index, drawRange, attributes } = layer.geometry;
+    assert.deepEqual(Array.from(index.array.subarray(0, drawRange.count)), edges, name);
+    assert.equal(layer.stats.segments, edges.length / 2, name);
+    assert.equal(layer.stats.largest, largest, name);
+    assert.equal(layer.stats.scale, 0.15 * 2 / largest, name);
+    const z = [10, 11, 12, 13].map((node) => byNode[node]?.[2] ?? 0);
+    assert.deepEqual(Array.from(attributes.displacement.array.filter((_, i) => i % 3 === 2)), z, name);
+  }
 });
