@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 using namespace tessarin::model::fea;
 using qor::geo::Point3d;
 using qor::geo::Vector3d;
+using Vertex = tessarin::model::geometry::Point3d;
 
 namespace {
 
@@ -64,8 +66,11 @@ TEST(SectionOutline, Cleaning) {
 }
 
 Outline ring_of(const Outline& outline, const Point3d& origin, const Vector3d& tangent) {
-    Outline ring = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}};
-    place_ring(outline, section_frame(origin, tangent), ring);
+    std::vector<Vertex> placed(outline.size() + 1, Vertex{7, 7, 7});
+    place_ring(outline, section_frame(origin, tangent), std::span(placed).first(outline.size()));
+    EXPECT_EQ(placed.back(), (Vertex{7, 7, 7})) << "written beyond the ring";
+    Outline ring;
+    for (std::size_t k = 0; k < outline.size(); ++k) ring.emplace_back(placed[k].x, placed[k].y, placed[k].z);
     return ring;
 }
 
@@ -102,21 +107,38 @@ TEST(SectionRing, ReplacesTheRingByEveryOutlinePointInOrder) {
     expect_outline(ring, {{1, 2, 3}, {1, 1, 3}, {1, 1, 2}, {1, 2, 2}});
 }
 
-TEST(JoinRings, TwoTrianglesPerOutlineEdgeClosedFromTheLastPointToTheFirst) {
-    const Outline p = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}};
-    const Outline q = {{1, 0, 0}, {1, 1, 0}, {1, 2, 0}};
-    std::vector<tessarin::model::geometry::Point3d> vertices;
-    join_rings(p, q, vertices);
+Vertex vertex(double x, double y, double z) { return Vertex{x, y, z}; }
 
-    const std::vector<Point3d> expected = {
-        p[0], q[0], q[1], q[1], p[1], p[0],
-        p[1], q[1], q[2], q[2], p[2], p[1],
-        p[2], q[2], q[0], q[0], p[0], p[2],
+struct BandCase {
+    std::string name;
+    std::vector<Vertex> p, q;  // start and end ring
+    std::vector<std::uint32_t> cap;
+    std::vector<Vertex> expected;
+};
+
+// Side triangles P[k], Q[k], Q[k + 1], Q[k + 1], P[k + 1], P[k] all round,
+// then the cap on P in its own turn and on Q reversed: the band's indices
+// must pick exactly these ring points, in this order.
+TEST(Band, SideClosedFromTheLastPointToTheFirstThenBothCaps) {
+    const std::vector<Vertex> p = {vertex(0, 0, 0), vertex(0, 1, 0), vertex(0, 1, 1), vertex(0, 0, 1)};
+    const std::vector<Vertex> q = {vertex(2, 0, 0), vertex(2, 1, 0), vertex(2, 1, 1), vertex(2, 0, 1)};
+    const std::vector<BandCase> cases = {
+        {"three points without a cap", {p[0], p[1], p[2]}, {q[0], q[1], q[2]}, {},
+         {p[0], q[0], q[1], q[1], p[1], p[0], p[1], q[1], q[2], q[2], p[2], p[1], p[2], q[2], q[0], q[0], p[0], p[2]}},
+        {"rectangle with two cap triangles", p, q, {3, 0, 1, 1, 2, 3},
+         {p[0], q[0], q[1], q[1], p[1], p[0], p[1], q[1], q[2], q[2], p[2], p[1],
+          p[2], q[2], q[3], q[3], p[3], p[2], p[3], q[3], q[0], q[0], p[0], p[3],
+          p[3], p[0], p[1], p[1], p[2], p[3], q[3], q[1], q[0], q[1], q[3], q[2]}},
     };
-    ASSERT_EQ(vertices.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("vertex " + std::to_string(i));
-        expect_near(Point3d(vertices[i].x, vertices[i].y, vertices[i].z), expected[i]);
+    for (const BandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vertex> rings = c.p;
+        rings.insert(rings.end(), c.q.begin(), c.q.end());
+        std::vector<Vertex> vertices = {vertex(9, 9, 9)};
+        append_band(rings, band_indices(c.p.size(), c.cap), vertices);
+        ASSERT_EQ(vertices.size(), c.expected.size() + 1);
+        EXPECT_EQ(vertices.front(), vertex(9, 9, 9));
+        EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), vertices.begin() + 1));
     }
 }
 

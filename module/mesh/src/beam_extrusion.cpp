@@ -1,7 +1,7 @@
 #include "tessarin/model/fea/mesh/beam_extrusion.h"
 
 #include <cmath>
-#include <iterator>
+#include <ranges>
 
 namespace tessarin::model::fea {
 namespace {
@@ -34,21 +34,11 @@ qor::geo::Xform section_frame(const qor::geo::Point3d& origin, const qor::geo::V
     return qor::geo::Xform::frame(origin, tangent, side, up);
 }
 
-void place_ring(const Outline& outline, const qor::geo::Xform& frame, Outline& ring) {
-    ring.assign(outline.begin(), outline.end());
-    for (qor::geo::Point3d& point : ring) point.transform(frame);
-}
-
-void join_rings(const Outline& from, const Outline& to, std::vector<geometry::Point3d>& vertices) {
-    // Each pair of triangles goes in as one block: sizing the list first
-    // wrote every vertex twice, once as zero, and appending one by one paid
-    // a call and a capacity test per vertex.
-    for (std::size_t k = 0; k < from.size(); ++k) {
-        const std::size_t next = k + 1 < from.size() ? k + 1 : 0;
-        const geometry::Point3d a = vertex(from[k]), b = vertex(to[k]);
-        const geometry::Point3d c = vertex(to[next]), d = vertex(from[next]);
-        const geometry::Point3d band[] = {a, b, c, c, d, a};
-        vertices.insert(vertices.end(), std::begin(band), std::end(band));
+void place_ring(const Outline& outline, const qor::geo::Xform& frame, std::span<geometry::Point3d> ring) {
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        qor::geo::Point3d point = outline[k];
+        point.transform(frame);
+        ring[k] = vertex(point);
     }
 }
 
@@ -57,14 +47,29 @@ void join_rings(const Outline& from, const Outline& to, std::vector<geometry::Po
 // triangle in the outline's turn at the start and a reversed one at the end;
 // where it turns clockwise, all of them face out. Either way the surface is
 // oriented one way throughout, as a closed solid must be.
-void cap_ring(const Outline& ring, const std::vector<std::uint32_t>& cap, MemberEnd end,
-              std::vector<geometry::Point3d>& vertices) {
-    const bool reversed = end == MemberEnd::end;
-    for (std::size_t t = 0; t + 2 < cap.size(); t += 3) {
-        const geometry::Point3d triangle[] = {vertex(ring[cap[t]]), vertex(ring[cap[reversed ? t + 2 : t + 1]]),
-                                              vertex(ring[cap[reversed ? t + 1 : t + 2]])};
-        vertices.insert(vertices.end(), std::begin(triangle), std::end(triangle));
+std::vector<std::uint32_t> band_indices(std::size_t ring_size, const std::vector<std::uint32_t>& cap) {
+    const auto n = static_cast<std::uint32_t>(ring_size);
+    const std::size_t cap_corners = cap.size() - cap.size() % 3;
+    std::vector<std::uint32_t> band;
+    band.reserve(6 * ring_size + 2 * cap_corners);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t next = k + 1 < n ? k + 1 : 0;
+        band.insert(band.end(), {k, n + k, n + next, n + next, next, k});
     }
+    for (std::size_t t = 0; t < cap_corners; t += 3) band.insert(band.end(), {cap[t], cap[t + 1], cap[t + 2]});
+    for (std::size_t t = 0; t < cap_corners; t += 3) band.insert(band.end(), {n + cap[t], n + cap[t + 2], n + cap[t + 1]});
+    return band;
+}
+
+void append_band(std::span<const geometry::Point3d> rings, std::span<const std::uint32_t> band,
+                 std::vector<geometry::Point3d>& vertices) {
+    // Inserted as one range of known length: the list checks its room once
+    // and copies each vertex straight into place, where appending them one
+    // by one, or sizing the list first and writing every vertex twice, cost
+    // as much as the reply's fresh memory.
+    const auto placed =
+        band | std::views::transform([rings](std::uint32_t i) -> const geometry::Point3d& { return rings[i]; });
+    vertices.insert(vertices.end(), placed.begin(), placed.end());
 }
 
 }  // namespace tessarin::model::fea

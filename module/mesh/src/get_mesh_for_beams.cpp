@@ -30,7 +30,7 @@ bool same_vector(const qor::geo::Vector3d& a, const qor::geo::Vector3d& b) {
 // allocates nothing once it has grown.
 struct SweepBuffers {
     std::vector<qor::geo::Point3d> points;
-    std::vector<Outline> rings;
+    std::vector<geometry::Point3d> rings;  // one outline's worth per point
 };
 
 // Sweeps the section along one curve record of a structural line, or says
@@ -51,8 +51,9 @@ void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const 
         return;
     }
 
-    std::vector<Outline>& rings = buffers.rings;
-    if (rings.size() < points.size()) rings.resize(points.size());
+    const std::size_t ring_size = section.outline.size();
+    std::vector<geometry::Point3d>& rings = buffers.rings;
+    if (rings.size() < points.size() * ring_size) rings.resize(points.size() * ring_size);
     qor::geo::Xform frame;
     qor::geo::Vector3d framed_tangent;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -70,16 +71,13 @@ void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const 
             frame = section_frame(points[i], tangent);
             framed_tangent = tangent;
         }
-        place_ring(section.outline, frame, rings[i]);
+        place_ring(section.outline, frame, std::span(rings).subspan(i * ring_size, ring_size));
     }
 
     // Rings pair up as the two ends of one band, each band a closed solid of
     // its own; an odd last ring has no partner and stays undrawn.
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-        join_rings(rings[i], rings[i + 1], vertices);
-        cap_ring(rings[i], section.cap, MemberEnd::start, vertices);
-        cap_ring(rings[i + 1], section.cap, MemberEnd::end, vertices);
-    }
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+        append_band(std::span(rings).subspan(i * ring_size, 2 * ring_size), section.band, vertices);
 }
 
 std::span<const AxisCurve> curves_of(const BeamRows& beams, const BeamRow& row) {
@@ -132,7 +130,7 @@ std::size_t most_vertices(const BeamRows& beams, const std::vector<const Section
         const SectionShape* section = sections[i];
         if (section == nullptr || section->outline.size() < 3) continue;
         for (const AxisCurve& curve : curves_of(beams, beams.rows[i]))
-            if (curve.line) count += 6 * section->outline.size() + 2 * section->cap.size();
+            if (curve.line) count += section->band.size();
     }
     return count;
 }

@@ -3,6 +3,7 @@
 #include <bond/ext/bytes.h>
 
 #include "model_fea_types.h"
+#include "tessarin/model/fea/mesh/beam_extrusion.h"
 #include "tessarin/model/fea/mesh/section_cap.h"
 #include "tessarin/model/fea/storage/prepared_statement.h"
 
@@ -21,7 +22,7 @@ std::map<std::int32_t, SectionShape> load_section_table(const ProjectContext& pr
         for (const geometry::Point3d& point : record.boundary.points)
             outline.emplace_back(point.x, point.y, point.z);
         SectionShape shape{clean_section_outline(outline), {}};
-        shape.cap = cap_triangles(shape.outline);
+        shape.band = band_indices(shape.outline.size(), cap_triangles(shape.outline));
         sections.emplace(number, std::move(shape));
     }
     return sections;

@@ -9,11 +9,11 @@
 
 namespace tessarin::model::fea {
 
-// A section as the sweep uses it: the cleaned outline and the triangles that
-// close a member's ends (cap_triangles), worked out once per section.
+// A section as the sweep uses it: the cleaned outline and the vertices of a
+// band closed at both ends (band_indices), worked out once per section.
 struct SectionShape {
     Outline outline;
-    std::vector<std::uint32_t> cap;
+    std::vector<std::uint32_t> band;
 };
 
 // Section number -> shape, for every row of cross_section. Rows are fetched

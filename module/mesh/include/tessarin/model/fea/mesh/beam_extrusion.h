@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <qor/geo/point3d.h>
@@ -19,22 +20,25 @@ namespace tessarin::model::fea {
 // section. Its linear part depends on `tangent` alone.
 qor::geo::Xform section_frame(const qor::geo::Point3d& origin, const qor::geo::Vector3d& tangent);
 
-// Replaces `ring` by the section outline carried by `frame`. The ring is
-// passed in so that its storage can serve every curve.
-void place_ring(const Outline& outline, const qor::geo::Xform& frame, Outline& ring);
+// Writes the section outline carried by `frame` into `ring`, which holds one
+// point per outline point. Rings are written where the band reads them, so
+// the sweep keeps no ring of its own.
+void place_ring(const Outline& outline, const qor::geo::Xform& frame, std::span<geometry::Point3d> ring);
 
-// Appends the side surface between two rings of equal size as triangles:
-// two per pair of neighbouring outline points, from the first point to the
-// last and then from the last back to the first, so that the side is closed
-// all round.
-void join_rings(const Outline& from, const Outline& to, std::vector<geometry::Point3d>& vertices);
+// The vertices of one band, a closed solid between two rings of an outline
+// of `ring_size` points, as indices into both rings placed one after the
+// other (the start ring's points, then the end ring's). First the side
+// surface, two triangles per pair of neighbouring outline points, from the
+// first point to the last and then from the last back to the first, so that
+// the side is closed all round; then the end faces, the `cap` triangles of
+// the outline (cap_triangles) in their own turn at the start ring and
+// reversed at the end ring, so that both ends face the same way as the
+// sides, into or out of the solid. Worked out once per section, it serves
+// every band swept with that section.
+std::vector<std::uint32_t> band_indices(std::size_t ring_size, const std::vector<std::uint32_t>& cap);
 
-// Appends the end face of a ring: the `cap` triangles of its outline
-// (cap_triangles), in their own turn at the start of a member and reversed at
-// its end, so that both ends face the same way as the sides, into or out of
-// the solid.
-enum class MemberEnd { start, end };
-void cap_ring(const Outline& ring, const std::vector<std::uint32_t>& cap, MemberEnd end,
-              std::vector<geometry::Point3d>& vertices);
+// Appends `rings[i]` for every index i of `band`, growing the list once.
+void append_band(std::span<const geometry::Point3d> rings, std::span<const std::uint32_t> band,
+                 std::vector<geometry::Point3d>& vertices);
 
 }  // namespace tessarin::model::fea
