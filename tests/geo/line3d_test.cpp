@@ -32,6 +32,8 @@ TEST(Line3dTest, CreateRefusesLinesWithoutLength) {
   for (const auto& c : cases) {
     EXPECT_EQ(Line3d::create(c.from, c.to, c.tolerance) != nullptr, c.made)
         << c.name;
+    EXPECT_EQ(Line3d::make(c.from, c.to, c.tolerance).has_value(), c.made)
+        << c.name;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "tessarin/model/fea/mesh/get_mesh_for_beams.h"
 
-#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -37,8 +37,8 @@ struct SweepBuffers {
 // in the log why that record is left out.
 void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const SectionShape& section,
                    SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
-    std::unique_ptr<qor::geo::Line3d> axis;
-    if (curve.line) axis = qor::geo::Line3d::create(geo_point(curve.from), geo_point(curve.to), line_tolerance);
+    const std::optional<qor::geo::Line3d> axis =
+        curve.line ? qor::geo::Line3d::make(geo_point(curve.from), geo_point(curve.to), line_tolerance) : std::nullopt;
     if (!axis) {
         QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN with invalid qor::geo geometry";
         return;

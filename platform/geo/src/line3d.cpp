@@ -12,18 +12,33 @@ bool isFinite(const Point3d& p) {
 
 }  // namespace
 
-std::unique_ptr<Line3d> Line3d::create(const Point3d& from, const Point3d& to,
-                                       double tolerance) {
-  if (!isFinite(from) || !isFinite(to)) return nullptr;
+std::optional<double> Line3d::checkedLength(const Point3d& from,
+                                           const Point3d& to,
+                                           double tolerance) {
+  if (!isFinite(from) || !isFinite(to)) return std::nullopt;
   // Written so that a NaN tolerance, like a negative one, counts as 0.
   const double shortest = tolerance > 0.0 ? tolerance : 0.0;
   // An overflowing length would leave the line without a direction.
   const double length = from.distanceTo(to);
-  if (!(length > shortest) || !std::isfinite(length)) return nullptr;
-  return std::unique_ptr<Line3d>(new Line3d(from, to, length));
+  if (!(length > shortest) || !std::isfinite(length)) return std::nullopt;
+  return length;
 }
 
-Line3d::Line3d(const Point3d& from, const Point3d& to, double length)
+std::unique_ptr<Line3d> Line3d::create(const Point3d& from, const Point3d& to,
+                                       double tolerance) {
+  const std::optional<double> length = checkedLength(from, to, tolerance);
+  if (!length) return nullptr;
+  return std::make_unique<Line3d>(Checked(), from, to, *length);
+}
+
+std::optional<Line3d> Line3d::make(const Point3d& from, const Point3d& to,
+                                   double tolerance) {
+  const std::optional<double> length = checkedLength(from, to, tolerance);
+  if (!length) return std::nullopt;
+  return std::optional<Line3d>(std::in_place, Checked(), from, to, *length);
+}
+
+Line3d::Line3d(Checked, const Point3d& from, const Point3d& to, double length)
     : from_(from),
       to_(to),
       length_(length),

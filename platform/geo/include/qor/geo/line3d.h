@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "qor/geo/curve3d.h"
 
@@ -19,6 +20,12 @@ class Line3d final : public Curve3d {
   // finite.
   static std::unique_ptr<Line3d> create(const Point3d& from, const Point3d& to,
                                         double tolerance);
+
+  // The same line held by value, for a caller that makes one line after
+  // another and uses each briefly: meshing many members paid more for the
+  // lines' heap blocks than for using them.
+  static std::optional<Line3d> make(const Point3d& from, const Point3d& to,
+                                    double tolerance);
 
   // A line is its own chord: its two end points, whatever the tolerance.
   void approximate(double tolerance,
@@ -34,7 +41,20 @@ class Line3d final : public Curve3d {
                 int side) const override;
 
  private:
-  Line3d(const Point3d& from, const Point3d& to, double length);
+  // Only the factories can name it, so only a checked length reaches the
+  // constructor, which has to be public for std::optional to call it.
+  struct Checked {
+    explicit Checked() = default;
+  };
+
+ public:
+  Line3d(Checked, const Point3d& from, const Point3d& to, double length);
+
+ private:
+  // The line's length, or empty where no line can be made.
+  static std::optional<double> checkedLength(const Point3d& from,
+                                             const Point3d& to,
+                                             double tolerance);
 
   Point3d from_;
   Point3d to_;
