@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,31 @@ TEST(Line3dTest, ParameterOfAnApproximationPointEvaluatesBackToIt) {
     line->evaluate(parameter, back, derivative, 0);
     EXPECT_NEAR(back.distanceTo(p), 0, 1e-12);
     EXPECT_NEAR(derivative.length(), 1, 1e-12);
+  }
+}
+
+bool same(const Vector3d& a, const Vector3d& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Sweeping a straight member takes the ends and the direction instead of
+// sampling the curve; they must be what sampling gives, bit for bit.
+TEST(Line3dTest, EndsAndDirectionAreWhatSamplingGives) {
+  const std::optional<Line3d> line = Line3d::make({1, -2, 0.5}, {-3, 7, 4.1}, 0.0);
+  ASSERT_TRUE(line);
+  std::vector<Point3d> points;
+  line->approximate(0.0005, points);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_TRUE(same(points[0] - line->start(), {0, 0, 0}));
+  EXPECT_TRUE(same(points[1] - line->end(), {0, 0, 0}));
+  for (const Point3d& p : points) {
+    double parameter = 0.0;
+    double distance = 0.0;
+    line->closestParameter(p, parameter, distance, 0);
+    Point3d on_line;
+    Vector3d derivative;
+    line->evaluate(parameter, on_line, derivative, 0);
+    EXPECT_TRUE(same(derivative, line->direction()));
   }
 }
 

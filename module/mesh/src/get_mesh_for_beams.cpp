@@ -18,25 +18,18 @@ namespace {
 
 constexpr std::int32_t triangle_mesh_type = 2;
 constexpr double line_tolerance = 0.0;
-constexpr double approximation_tolerance = 0.0005;
 
 qor::geo::Point3d geo_point(const geometry::Point3d& point) { return {point.x, point.y, point.z}; }
 
-bool same_vector(const qor::geo::Vector3d& a, const qor::geo::Vector3d& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-// Storage reused from one curve to the next, so that sweeping a curve
-// allocates nothing once it has grown.
-struct SweepBuffers {
-    std::vector<qor::geo::Point3d> points;
-    std::vector<geometry::Point3d> rings;  // one outline's worth per point
-};
+// The two rings of the curve being swept, start ring first, kept from one
+// curve to the next so that sweeping a curve allocates nothing once they
+// have grown.
+using RingBuffer = std::vector<geometry::Point3d>;
 
 // Sweeps the section along one curve record of a structural line, or says
 // in the log why that record is left out.
 void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const SectionShape& section,
-                   SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
+                   RingBuffer& rings, std::vector<geometry::Point3d>& vertices) {
     const std::optional<qor::geo::Line3d> axis =
         curve.line ? qor::geo::Line3d::make(geo_point(curve.from), geo_point(curve.to), line_tolerance) : std::nullopt;
     if (!axis) {
@@ -44,40 +37,15 @@ void extrude_curve(const ProjectContext& project, const AxisCurve& curve, const 
         return;
     }
 
-    std::vector<qor::geo::Point3d>& points = buffers.points;
-    axis->approximate(approximation_tolerance, points);
-    if (points.size() < 2) {
-        QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN with invalid approx.";
-        return;
-    }
-
+    // A straight axis has one tangent, its direction: both rings share a
+    // frame, which the end ring only moves.
     const std::size_t ring_size = section.outline.size();
-    std::vector<geometry::Point3d>& rings = buffers.rings;
-    if (rings.size() < points.size() * ring_size) rings.resize(points.size() * ring_size);
-    qor::geo::Xform frame;
-    qor::geo::Vector3d framed_tangent;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        double parameter = 0.0;
-        double distance = 0.0;
-        axis->closestParameter(points[i], parameter, distance, 0);
-        qor::geo::Point3d on_axis;
-        qor::geo::Vector3d tangent;
-        axis->evaluate(parameter, on_axis, tangent, 0);
-        // A frame turns by its tangent alone, and a straight axis has one
-        // tangent: its later rings only move the first one's frame.
-        if (i > 0 && same_vector(tangent, framed_tangent)) {
-            frame.setOrigin(points[i]);
-        } else {
-            frame = section_frame(points[i], tangent);
-            framed_tangent = tangent;
-        }
-        place_ring(section.outline, frame, std::span(rings).subspan(i * ring_size, ring_size));
-    }
-
-    // Rings pair up as the two ends of one band, each band a closed solid of
-    // its own; an odd last ring has no partner and stays undrawn.
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2)
-        append_band(std::span(rings).subspan(i * ring_size, 2 * ring_size), section.band, vertices);
+    if (rings.size() < 2 * ring_size) rings.resize(2 * ring_size);
+    qor::geo::Xform frame = section_frame(axis->start(), axis->direction());
+    place_ring(section.outline, frame, std::span(rings).first(ring_size));
+    frame.setOrigin(axis->end());
+    place_ring(section.outline, frame, std::span(rings).subspan(ring_size, ring_size));
+    append_band(std::span(rings).first(2 * ring_size), section.band, vertices);
 }
 
 std::span<const AxisCurve> curves_of(const BeamRows& beams, const BeamRow& row) {
@@ -100,7 +68,7 @@ std::vector<const SectionShape*> member_sections(const BeamRows& beams,
 }
 
 void extrude_line(const ProjectContext& project, const BeamRows& beams, const BeamRow& row,
-                  const SectionShape* section, SweepBuffers& buffers, std::vector<geometry::Point3d>& vertices) {
+                  const SectionShape* section, RingBuffer& rings, std::vector<geometry::Point3d>& vertices) {
     for (const AxisCurve& curve : curves_of(beams, row)) {
         if (!row.member) {
             QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN without member";
@@ -115,7 +83,7 @@ void extrude_line(const ProjectContext& project, const BeamRows& beams, const Be
             QOR_LOG(qor::log::info) << project.instance_id << ": skip SLN with invalid CS polygon";
             continue;
         }
-        extrude_curve(project, curve, *section, buffers, vertices);
+        extrude_curve(project, curve, *section, rings, vertices);
     }
 }
 
@@ -154,13 +122,13 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     const std::vector<const SectionShape*> shapes = member_sections(beams, sections);
     std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
     reserve_output(vertices, most_vertices(beams, shapes));
-    SweepBuffers buffers;
+    RingBuffer rings;
     for (std::size_t i = 0; i < beams.rows.size(); ++i) {
         if (!beams.rows[i].sln) {
             QOR_LOG(qor::log::info) << project.instance_id << ": skip non-SLN";
             continue;
         }
-        extrude_line(project, beams, beams.rows[i], shapes[i], buffers, vertices);
+        extrude_line(project, beams, beams.rows[i], shapes[i], rings, vertices);
     }
     QOR_LOG(qor::log::info) << project.instance_id << ": created mesh with " << vertices.size() << " vertices.";
 }

@@ -40,6 +40,11 @@ class Line3d final : public Curve3d {
   void evaluate(double parameter, Point3d& point, Vector3d& firstDerivative,
                 int side) const override;
 
+  const Point3d& start() const { return from_; }
+  const Point3d& end() const { return to_; }
+  // The unit direction from start to end, the derivative everywhere.
+  const Vector3d& direction() const { return direction_; }
+
  private:
   // Only the factories can name it, so only a checked length reaches the
   // constructor, which has to be public for std::optional to call it.
