@@ -52,19 +52,34 @@ std::span<const AxisCurve> curves_of(const BeamRows& beams, const BeamRow& row) 
     return std::span(beams.curves).subspan(row.first_curve, row.curve_count);
 }
 
-// The section of each row's member, looked up once for both passes over the
-// rows; null where the row has no member or no positive profile, or where
-// the table lacks the profile.
-std::vector<const SectionShape*> member_sections(const BeamRows& beams,
-                                                 const std::map<std::int32_t, SectionShape>& sections) {
-    std::vector<const SectionShape*> shapes(beams.rows.size(), nullptr);
+// What the sweep needs to know before it starts, gathered in one pass over
+// the rows: the section of each row's member, looked up once (null where the
+// row has no member or no positive profile, or where the table lacks the
+// profile), and how many vertices the sweep appends at most: every straight
+// curve of a member with a usable section makes one band with its two caps.
+// Reserving them up front spares the reply's vertex list the copies and
+// fresh pages of growing step by step, which for large models cost as much
+// as the sweep itself.
+struct SweepPlan {
+    std::vector<const SectionShape*> sections;
+    std::size_t most_vertices = 0;
+};
+
+SweepPlan plan_sweep(const BeamRows& beams, const std::map<std::int32_t, SectionShape>& sections) {
+    SweepPlan plan;
+    plan.sections.assign(beams.rows.size(), nullptr);
     for (std::size_t i = 0; i < beams.rows.size(); ++i) {
         const BeamRow& row = beams.rows[i];
         if (!row.member || row.profile <= 0) continue;
-        const auto section = sections.find(row.profile);
-        if (section != sections.end()) shapes[i] = &section->second;
+        const auto found = sections.find(row.profile);
+        if (found == sections.end()) continue;
+        const SectionShape& section = found->second;
+        plan.sections[i] = &section;
+        if (section.outline.size() < 3) continue;
+        for (const AxisCurve& curve : curves_of(beams, row))
+            if (curve.line) plan.most_vertices += section.band.size();
     }
-    return shapes;
+    return plan;
 }
 
 void extrude_line(const ProjectContext& project, const BeamRows& beams, const BeamRow& row,
@@ -87,22 +102,6 @@ void extrude_line(const ProjectContext& project, const BeamRows& beams, const Be
     }
 }
 
-// How many vertices the sweep appends at most: every straight curve of a
-// member with a usable section makes one band with its two caps. Reserving
-// them up front spares the reply's vertex list the copies and fresh pages of
-// growing step by step, which for large models cost as much as the sweep
-// itself.
-std::size_t most_vertices(const BeamRows& beams, const std::vector<const SectionShape*>& sections) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < beams.rows.size(); ++i) {
-        const SectionShape* section = sections[i];
-        if (section == nullptr || section->outline.size() < 3) continue;
-        for (const AxisCurve& curve : curves_of(beams, beams.rows[i]))
-            if (curve.line) count += section->band.size();
-    }
-    return count;
-}
-
 }  // namespace
 
 void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQueryResponse& reply) {
@@ -119,16 +118,16 @@ void get_mesh_for_beams(const ProjectContext& project, MeshQuery request, MeshQu
     const BeamRows beams = load_beam_rows(project);
     QOR_LOG(qor::log::info) << project.instance_id << ": entities # " << beams.rows.size();
 
-    const std::vector<const SectionShape*> shapes = member_sections(beams, sections);
+    const SweepPlan plan = plan_sweep(beams, sections);
     std::vector<geometry::Point3d>& vertices = reply.mesh.vertices;
-    reserve_output(vertices, most_vertices(beams, shapes));
+    reserve_output(vertices, plan.most_vertices);
     RingBuffer rings;
     for (std::size_t i = 0; i < beams.rows.size(); ++i) {
         if (!beams.rows[i].sln) {
             QOR_LOG(qor::log::info) << project.instance_id << ": skip non-SLN";
             continue;
         }
-        extrude_line(project, beams, beams.rows[i], shapes[i], rings, vertices);
+        extrude_line(project, beams, beams.rows[i], plan.sections[i], rings, vertices);
     }
     QOR_LOG(qor::log::info) << project.instance_id << ": created mesh with " << vertices.size() << " vertices.";
 }
