@@ -1,7 +1,8 @@
 #include "tessarin/model/fea/mesh/beam_extrusion.h"
 
 #include <cmath>
-#include <ranges>
+#include <cstddef>
+#include <iterator>
 
 namespace tessarin::model::fea {
 namespace {
@@ -22,6 +23,36 @@ geometry::Point3d vertex(const qor::geo::Point3d& point) {
     out.z = point.z;
     return out;
 }
+
+// The ring points that a run of band indices names, in the indices' order.
+class RingPoints {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = geometry::Point3d;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const geometry::Point3d*;
+    using reference = const geometry::Point3d&;
+
+    RingPoints() = default;
+    RingPoints(std::span<const geometry::Point3d> rings, const std::uint32_t* index) : rings_(rings), index_(index) {}
+
+    reference operator*() const { return rings_[*index_]; }
+    pointer operator->() const { return &rings_[*index_]; }
+    RingPoints& operator++() {
+        ++index_;
+        return *this;
+    }
+    RingPoints operator++(int) {
+        RingPoints before = *this;
+        ++index_;
+        return before;
+    }
+    bool operator==(const RingPoints& other) const { return index_ == other.index_; }
+
+private:
+    std::span<const geometry::Point3d> rings_;
+    const std::uint32_t* index_ = nullptr;
+};
 
 }  // namespace
 
@@ -67,9 +98,7 @@ void append_band(std::span<const geometry::Point3d> rings, std::span<const std::
     // and copies each vertex straight into place, where appending them one
     // by one, or sizing the list first and writing every vertex twice, cost
     // as much as the reply's fresh memory.
-    const auto placed =
-        band | std::views::transform([rings](std::uint32_t i) -> const geometry::Point3d& { return rings[i]; });
-    vertices.insert(vertices.end(), placed.begin(), placed.end());
+    vertices.insert(vertices.end(), RingPoints(rings, band.data()), RingPoints(rings, band.data() + band.size()));
 }
 
 }  // namespace tessarin::model::fea
