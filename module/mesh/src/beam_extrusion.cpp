@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "output_room.h"
+
 namespace tessarin::model::fea {
 namespace {
 
@@ -98,6 +100,7 @@ void append_band(std::span<const geometry::Point3d> rings, std::span<const std::
     // and copies each vertex straight into place, where appending them one
     // by one, or sizing the list first and writing every vertex twice, cost
     // as much as the reply's fresh memory.
+    prefetch_room(vertices, band.size());
     vertices.insert(vertices.end(), RingPoints(rings, band.data()), RingPoints(rings, band.data() + band.size()));
 }
 
