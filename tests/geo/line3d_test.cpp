@@ -93,30 +93,13 @@ TEST(Line3dTest, EvaluationGivesPointAndUnitDerivative) {
   EXPECT_NEAR(point.distanceTo({0, 0, 5}), 0, 1e-12);
 }
 
-TEST(Line3dTest, ParameterOfAnApproximationPointEvaluatesBackToIt) {
-  const auto line = Line3d::create({1, -2, 0.5}, {-3, 7, 4}, 0.0);
-  ASSERT_TRUE(line);
-  std::vector<Point3d> points;
-  line->approximate(0.0005, points);
-  for (const Point3d& p : points) {
-    double parameter = 0.0;
-    double distance = 0.0;
-    line->closestParameter(p, parameter, distance, 0);
-    Point3d back;
-    Vector3d derivative;
-    line->evaluate(parameter, back, derivative, 0);
-    EXPECT_NEAR(back.distanceTo(p), 0, 1e-12);
-    EXPECT_NEAR(derivative.length(), 1, 1e-12);
-  }
-}
-
 bool same(const Vector3d& a, const Vector3d& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// Sweeping a straight member takes the ends and the direction instead of
-// sampling the curve; they must be what sampling gives, bit for bit.
-TEST(Line3dTest, EndsAndDirectionAreWhatSamplingGives) {
+// Sweeping a straight member takes the line's ends and direction instead of
+// sampling it, so those must be what sampling gives, bit for bit.
+TEST(Line3dTest, ParameterOfAnApproximationPointEvaluatesBackToIt) {
   const std::optional<Line3d> line = Line3d::make({1, -2, 0.5}, {-3, 7, 4.1}, 0.0);
   ASSERT_TRUE(line);
   std::vector<Point3d> points;
@@ -128,10 +111,12 @@ TEST(Line3dTest, EndsAndDirectionAreWhatSamplingGives) {
     double parameter = 0.0;
     double distance = 0.0;
     line->closestParameter(p, parameter, distance, 0);
-    Point3d on_line;
+    Point3d back;
     Vector3d derivative;
-    line->evaluate(parameter, on_line, derivative, 0);
+    line->evaluate(parameter, back, derivative, 0);
+    EXPECT_NEAR(back.distanceTo(p), 0, 1e-12);
     EXPECT_TRUE(same(derivative, line->direction()));
+    EXPECT_NEAR(derivative.length(), 1, 1e-12);
   }
 }
 

@@ -39,7 +39,6 @@ public:
     RingPoints(std::span<const geometry::Point3d> rings, const std::uint32_t* index) : rings_(rings), index_(index) {}
 
     reference operator*() const { return rings_[*index_]; }
-    pointer operator->() const { return &rings_[*index_]; }
     RingPoints& operator++() {
         ++index_;
         return *this;

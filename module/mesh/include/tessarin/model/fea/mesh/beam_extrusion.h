@@ -21,8 +21,8 @@ namespace tessarin::model::fea {
 qor::geo::Xform section_frame(const qor::geo::Point3d& origin, const qor::geo::Vector3d& tangent);
 
 // Writes the section outline carried by `frame` into `ring`, which holds one
-// point per outline point. Rings are written where the band reads them, so
-// the sweep keeps no ring of its own.
+// point per outline point. The caller keeps the storage, so that one buffer
+// serves every curve.
 void place_ring(const Outline& outline, const qor::geo::Xform& frame, std::span<geometry::Point3d> ring);
 
 // The vertices of one band, a closed solid between two rings of an outline
