@@ -51,6 +51,9 @@ function buildModel(url) {
   return performance.now() - start;
 }
 
+// How long after the page is ready the first switch to another load case
+// comes: a person looking at the model before choosing.
+const FIRST_SWITCH_PAUSE_MS = 2_000;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${Math.round(value)} ms`;
 
@@ -120,6 +123,16 @@ async function orbitFrame(page) {
   });
 }
 
+// The /rpc calls sent since `since` (the page's clock): when each started,
+// the server's time to its first byte, the download, and its bytes.
+async function requestTimes(page, since) {
+  return page.evaluate((since) => performance.getEntriesByType('resource')
+    .filter((e) => e.name.includes('/rpc/') && e.startTime >= since)
+    .map((e) => `${/[^/]+$/.exec(e.name)[0]}: sent at +${Math.round(e.startTime - since)} ms,`
+      + ` server ${Math.round(e.responseStart - e.requestStart)} ms, download ${Math.round(e.responseEnd - e.responseStart)} ms,`
+      + ` ${(e.encodedBodySize / 1e6).toFixed(2)} MB on the wire, ${(e.decodedBodySize / 1e6).toFixed(2)} MB decoded`), since);
+}
+
 async function setLayers(page, names, checked) {
   await page.evaluate(({ names, checked }) => {
     for (const name of names) {
@@ -170,6 +183,13 @@ async function main() {
     console.log(`drawn: ${JSON.stringify(stats)}`);
     console.log(`labels on screen: ${await page.$$eval('#labels .label', (n) => n.filter((e) => e.style.display !== 'none').length)}`);
 
+    // The first switch reads the load case's results: timed as a user makes
+    // it, a moment after the page is ready.
+    await page.waitForTimeout(Math.max(0, ready + FIRST_SWITCH_PAUSE_MS - (Date.now() - start)));
+    const switchedAt = await page.evaluate(() => performance.now());
+    const first = await timeDiagram(page, '#loadcase', '2', { loadcase: 2, component: 'Vz' });
+    console.log(`first switch to load case 2, ${FIRST_SWITCH_PAUSE_MS / 1000} s after ready: page's work ${ms(first.work)}, with the frame ${ms(first.total)}`);
+    for (const line of await requestTimes(page, switchedAt)) console.log(`  ${line}`);
     const shot = async (name) => page.screenshot({ path: join(out, `${name}.png`) });
     await page.selectOption('#view', { label: 'overview' });
     await shot('large-overview');
@@ -179,14 +199,14 @@ async function main() {
     const loadcase = [];
     const component = [];
     for (let i = 0; i < runs; ++i) {
-      loadcase.push(await timeDiagram(page, '#loadcase', '2', { loadcase: 2, component: 'Vz' }));
       loadcase.push(await timeDiagram(page, '#loadcase', '1', { loadcase: 1, component: 'Vz' }));
-      component.push(await timeDiagram(page, '#component', 'My', { loadcase: 1, component: 'My' }));
-      component.push(await timeDiagram(page, '#component', 'Vz', { loadcase: 1, component: 'Vz' }));
+      loadcase.push(await timeDiagram(page, '#loadcase', '2', { loadcase: 2, component: 'Vz' }));
+      component.push(await timeDiagram(page, '#component', 'My', { loadcase: 2, component: 'My' }));
+      component.push(await timeDiagram(page, '#component', 'Vz', { loadcase: 2, component: 'Vz' }));
     }
     const summary = (times) => `median ${ms(median(times.map((t) => t.work)))} + frame = ${ms(median(times.map((t) => t.total)))}`
       + ` (best ${ms(Math.min(...times.map((t) => t.total)))})`;
-    console.log(`switch load case, page's work + frame: first (reading its results) ${ms(loadcase[0].total)}, then ${summary(loadcase.slice(1))}`);
+    console.log(`switch load case, page's work + frame: ${summary(loadcase)}`);
     console.log(`switch component, page's work + frame: ${summary(component)}`);
 
     const layers = await page.$$eval('input[data-layer]', (boxes) => boxes.map((b) => b.dataset.layer));

@@ -1,11 +1,13 @@
 // The page's decisions that need no browser: which labels fit on screen, the
-// short names of the project list, and what the deformed shape draws.
+// short names of the project list, what the deformed shape draws, and which
+// load cases' results are read, kept, adopted or aborted.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { placeLabels } from '../../platform/app/web/label_placement.js';
 import { shortProjectNames } from '../../platform/app/web/project_names.js';
 import { DeformedLayer } from '../../platform/app/web/deformed_layer.js';
+import { LoadcaseResults, nearestLoadcases } from '../../platform/app/web/loadcase_results.js';
 
 const label = (x, y, priority, always = false) => ({ x, y, width: 40, height: 20, priority, always });
 
@@ -72,4 +74,97 @@ test('deformed shape: one layer across load cases, only edges whose nodes both m
     const z = [10, 11, 12, 13].map((node) => byNode[node]?.[2] ?? 0);
     assert.deepEqual(Array.from(attributes.displacement.array.filter((_, i) => i % 3 === 2)), z, name);
   }
+});
+
+// Reads that end when the test says so: `reads` holds each one sent, with
+// its signal, its progress callback and `finish(bytes)`.
+function heldReads() {
+  const reads = [];
+  const read = (loadcase, signal, track) => new Promise((resolve, reject) => {
+    const progress = track();
+    signal.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
+    reads.push({ loadcase, signal, progress, finish: (bytes = 1) => { progress(bytes, 0); resolve(`results of ${loadcase}`); } });
+  });
+  return { reads, read };
+}
+const listener = () => ({ heard: [], track() { return (bytes) => this.heard.push(bytes); } });
+const settled = () => new Promise((resolve) => setImmediate(resolve));
+
+test('load case results: nearest first, below before above', () => {
+  const cases = [
+    ['middle', [1, 2, 3, 4, 5], 3, [4, 2, 5, 1]],
+    ['first', [7, 8, 9], 7, [8, 9]],
+    ['last', [7, 8, 9], 9, [8, 7]],
+    ['only one', [7], 7, []],
+    ['chosen not listed', [7, 8], 1, [7, 8]],
+  ];
+  for (const [name, list, chosen, order] of cases) assert.deepEqual(nearestLoadcases(list, chosen), order, name);
+});
+
+test('load case results: a read ahead is adopted by the choice it guessed, not sent twice', async () => {
+  const { reads, read } = heldReads();
+  const results = new LoadcaseResults(read);
+  const ahead = results.readAhead([2, 3]);
+  assert.equal(await results.readAhead([3]), false, 'one read ahead at a time');
+  reads[0].progress(5, 0);
+  const transfer = listener();
+  const chosen = results.get(2, new AbortController().signal, transfer);
+  reads[0].finish(8);
+  assert.equal(await chosen, 'results of 2');
+  assert.equal(await ahead, true);
+  assert.deepEqual(reads.map((r) => r.loadcase), [2]);
+  assert.deepEqual(transfer.heard, [5, 8], 'the bytes so far, then the rest');
+  assert.equal(await results.get(2, new AbortController().signal, listener()), 'results of 2');
+  assert.equal(reads.length, 1, 'kept');
+});
+
+test('load case results: the user first, latest choice wins, a closed project keeps nothing', async () => {
+  const { reads, read } = heldReads();
+  const results = new LoadcaseResults(read);
+
+  // A choice of another load case aborts the read ahead and goes alone.
+  const ahead = results.readAhead([3]);
+  const two = new AbortController();
+  const chosen = results.get(2, two.signal, listener());
+  assert.equal(reads[0].signal.aborted, true, 'the read ahead of 3 aborted');
+  assert.equal(await ahead, false);
+  assert.equal(await results.readAhead([3]), false, 'nothing read ahead while the user waits');
+
+  // Chosen away from: its read is aborted and forgotten, read again later.
+  two.abort();
+  await assert.rejects(chosen, { name: 'AbortError' });
+  assert.equal(reads[1].signal.aborted, true);
+  assert.equal(results.has(2), false);
+  const again = results.get(2, new AbortController().signal, listener());
+  reads[2].finish();
+  assert.equal(await again, 'results of 2');
+
+  // Another project: the read ahead in flight is aborted, its late reply
+  // kept nowhere, and nothing more is read.
+  const late = results.readAhead([3]);
+  results.close();
+  assert.equal(reads[3].signal.aborted, true);
+  reads[3].finish();
+  await late;
+  assert.equal(results.has(2) || results.has(3), false);
+  assert.equal(await results.readAhead([4]), false);
+  assert.equal(reads.length, 4);
+});
+
+test('load case results: reading ahead stops at the budget of bytes kept, a failed read is forgotten', async () => {
+  const { reads, read } = heldReads();
+  const results = new LoadcaseResults(read, 100);
+  const first = results.readAhead([1, 2, 3]);
+  reads[0].finish(60);
+  assert.equal(await first, true);
+  const second = results.readAhead([1, 2, 3]);
+  reads[1].finish(60);
+  assert.equal(await second, true);
+  assert.equal(await results.readAhead([1, 2, 3]), false, '120 bytes kept of 100');
+  assert.equal(reads.length, 2);
+
+  const failing = new LoadcaseResults(() => Promise.reject(new Error('no such table')));
+  assert.equal(await failing.readAhead([1]), false);
+  await settled();
+  await assert.rejects(failing.get(1, new AbortController().signal, listener()), /no such table/);
 });

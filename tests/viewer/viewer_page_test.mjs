@@ -90,17 +90,21 @@ const stats = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.fea
 const labelTexts = (page) => page.$$eval('#labels .label',
   (nodes) => nodes.filter((n) => n.style.display !== 'none').map((n) => n.textContent).sort());
 
-// Holds back the replies of calls whose body matches until `release()`.
+// Holds back the replies of calls whose body matches until `release()`;
+// `held` resolves once the first of them is held.
 async function holdReplies(page, urlPattern, bodyPattern) {
   let release;
+  let heldOne;
   const released = new Promise((resolve) => { release = resolve; });
+  const held = new Promise((resolve) => { heldOne = resolve; });
   await page.route(urlPattern, async (route) => {
     if (!bodyPattern.test(route.request().postData() ?? '')) return route.continue();
+    heldOne();
     await released;
     // The page may have aborted the call meanwhile.
     await route.continue().catch(() => {});
   });
-  return () => { release(); return page.unroute(urlPattern); };
+  return { held, release: () => { release(); return page.unroute(urlPattern); } };
 }
 
 // Screen pixels of a model point in the current camera.
@@ -156,6 +160,13 @@ async function main() {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
+  const resultCalls = [];
+  page.on('request', (request) => {
+    if (request.url().endsWith('/get_objects_results')) resultCalls.push(request.postData());
+  });
+  // Once ready, the page reads load case 2 ahead: its reply is held back
+  // for the check of the newest choice below.
+  const live = await holdReplies(page, '**/get_objects_results', /lc = 2/);
 
   await page.goto(url, { timeout: 30_000 });
   // The first call is refused without a token; the page asks for it.
@@ -202,12 +213,14 @@ async function main() {
   await page.check('input[data-layer=labels]');
   assert.deepEqual(await labelTexts(page), ['-15', '15']);
 
-  // Load case 2 and at once 1: the slow reply for 2 must not draw 2.
-  const releaseLive = await holdReplies(page, '**/get_objects_results', /lc = 2/);
+  // Load case 2 and at once 1: the slow reply for 2, read ahead and adopted
+  // by the choice of 2, must not draw 2.
+  await live.held;
   await page.selectOption('#loadcase', '2');
+  assert.equal(resultCalls.filter((body) => /lc = 2/.test(body)).length, 1, 'load case 2 read once, not again for the choice');
   await page.selectOption('#loadcase', '1');
   await page.waitForFunction(() => document.body.dataset.state === 'ready');
-  await releaseLive();
+  await live.release();
   await page.waitForTimeout(500);
   assert.equal((await stats(page)).diagram.loadcase, 1);
   assert.equal(await page.inputValue('#loadcase'), '1');
@@ -218,9 +231,13 @@ async function main() {
   const moment = await diagramAfter(page, () => page.selectOption('#component', 'My'), { loadcase: 1, component: 'My' });
   assert.ok(Math.abs(moment.largest - 10) < 1e-9, `largest My ${moment.largest}`);
   assert.deepEqual(await labelTexts(page), ['10']);
-  const live = await diagramAfter(page, () => page.selectOption('#loadcase', '2'), { loadcase: 2, component: 'My' });
-  assert.ok(Math.abs(live.largest - 6) < 1e-9, `largest My ${live.largest}`);
+  // Read ahead again once idle, load case 2 is drawn from what was read.
+  await page.waitForFunction(() => window.feaViewer.results.has(2), null, { timeout: 30_000 });
+  const callsBefore = resultCalls.length;
+  const liveMoment = await diagramAfter(page, () => page.selectOption('#loadcase', '2'), { loadcase: 2, component: 'My' });
+  assert.ok(Math.abs(liveMoment.largest - 6) < 1e-9, `largest My ${liveMoment.largest}`);
   assert.deepEqual(await labelTexts(page), ['6']);
+  assert.equal(resultCalls.length, callsBefore, 'drawn without another read');
 
   // The stored view puts the eye where it was saved; moving the camera
   // leaves it, so that choosing it again goes back.
@@ -302,10 +319,26 @@ async function main() {
   await page.uncheck('input[data-layer=deformed]');
   assert.equal(await page.evaluate(() => window.feaViewer.layers.deformed.visible), false);
 
+  // Another project while a load case of this one is read ahead: nothing
+  // read for the old project is kept, and the new one reads its own.
+  const otherId = options.length && await page.$eval('#project', (box) => box.options[1].value);
+  await page.selectOption('#project', otherId);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  const ahead = await holdReplies(page, `**/rpc/${encodeURIComponent(demoId)}/get_objects_results`, /lc = [234]/);
+  await page.selectOption('#project', demoId);
+  await ahead.held;
+  await page.evaluate(() => { window.demoResults = window.feaViewer.results; });
+  await page.selectOption('#project', otherId);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await ahead.release();
+  await page.waitForFunction(() => window.feaViewer.results.has(2), null, { timeout: 30_000 });
+  assert.deepEqual(await page.evaluate(() => [window.demoResults.entries.size, [...window.feaViewer.results.entries.keys()]]),
+    [0, [1, 2]]);
+  assert.equal((await stats(page)).diagram.project, otherId);
+
   // A slow project and at once another: the scene holds only the second,
   // and what waits for a model says so meanwhile.
-  const otherId = options.length && await page.$eval('#project', (box) => box.options[1].value);
-  const releaseDemo = await holdReplies(page, `**/rpc/${encodeURIComponent(demoId)}/**`, /./);
+  const slowDemo = await holdReplies(page, `**/rpc/${encodeURIComponent(demoId)}/**`, /./);
   await page.selectOption('#project', demoId);
   await page.waitForFunction(() => document.body.dataset.state === 'loading');
   assert.equal(await page.getAttribute('#loadcase', 'title'), 'Waiting for the model to load');
@@ -313,7 +346,7 @@ async function main() {
   assert.match(await page.textContent('#status'), /^Reading the model/);
   await page.selectOption('#project', otherId);
   await page.waitForFunction(() => document.body.dataset.state === 'ready');
-  await releaseDemo();
+  await slowDemo.release();
   await page.waitForTimeout(1_000);
   const settled = await stats(page);
   assert.deepEqual([settled.project, settled.diagram.project, settled.deformed?.project ?? otherId],

@@ -18,6 +18,7 @@ import { LinePath } from './line_geometry.js';
 import { typicalMemberLength } from './member_scale.js';
 import { shortProjectNames } from './project_names.js';
 import { Latest, isSuperseded } from './latest.js';
+import { LoadcaseResults, nearestLoadcases } from './loadcase_results.js';
 import { setModelControls, setStatus, Transfer } from './status.js';
 import { SceneView } from './scene_view.js';
 
@@ -48,8 +49,9 @@ const viewer = {
   layers: {},                // name -> three.js object
   lines: new Map(),          // guid -> { path: LinePath, number }
   memberLength: 1,           // typical member length, the scale of symbols and diagrams
-  results: new Map(),        // load case id -> prepared results (force_diagrams.js)
-  displacements: new Map(),  // load case id -> { numbers: Map node -> index, displacements }
+  // load case id -> { prepared: results ready to draw (force_diagrams.js),
+  //                   moved: { numbers: Map node -> index, displacements } }
+  results: null,             // LoadcaseResults of the project
   mesh: null,                // { numbers: Map node -> index, positions, edges }: nodes and element edges
   deformed: null,            // { loadcase, layer }: the load case drawn now
   hoverData: null,           // the diagram that hovering a line reads
@@ -82,8 +84,8 @@ async function meshOf(operation, objectId, run, onProgress) {
 }
 
 // Rows of the table query as one number array per column (NaN where empty).
-async function tableColumns(sql, run, onProgress) {
-  const reader = await rpc.callCompact(viewer.project, 'query_table', tableQueryFields(sql), { signal: run.signal, onProgress });
+async function tableColumns(project, sql, signal, onProgress) {
+  const reader = await rpc.callCompact(project, 'query_table', tableQueryFields(sql), { signal, onProgress });
   return readTableColumns(reader);
 }
 
@@ -125,9 +127,9 @@ async function openProject(name) {
 async function loadElements(run) {
   const transfer = new Transfer('Reading the finite elements', report);
   const [nodes, beams, quads] = await Promise.all([
-    tableColumns('SELECT number, x, y, z FROM node', run, transfer.track()),
-    tableColumns('SELECT node0, node1 FROM beam', run, transfer.track()),
-    tableColumns('SELECT node0, node1, node2, node3 FROM quad', run, transfer.track()),
+    tableColumns(viewer.project, 'SELECT number, x, y, z FROM node', run.signal, transfer.track()),
+    tableColumns(viewer.project, 'SELECT node0, node1 FROM beam', run.signal, transfer.track()),
+    tableColumns(viewer.project, 'SELECT node0, node1, node2, node3 FROM quad', run.signal, transfer.track()),
   ]);
   run.check();
   const numbers = new Map();
@@ -155,40 +157,54 @@ async function loadElements(run) {
   viewer.mesh = { numbers, positions, edges: Int32Array.from(edges) };
 }
 
-async function displacementsOf(loadcase, run, onProgress) {
-  if (!viewer.displacements.has(loadcase)) {
-    const rows = await tableColumns(`SELECT element, ux, uy, uz FROM node_result WHERE lc = ${loadcase}`, run, onProgress);
-    run.check();
-    const numbers = new Map();
-    const displacements = new Float64Array(3 * rows.rowCount);
-    for (let i = 0; i < rows.rowCount; ++i) {
-      numbers.set(rows.columns[0][i], i);
-      for (let k = 0; k < 3; ++k) displacements[3 * i + k] = rows.columns[k + 1][i] || 0;
-    }
-    viewer.displacements.set(loadcase, { numbers, displacements });
-  }
-  return viewer.displacements.get(loadcase);
+// The forces along the lines and the nodes' displacements of one load case
+// of `project`, ready to draw.
+function loadcaseReader(project, lines) {
+  return async (loadcase, signal, track) => {
+    const [prepared, moved] = await Promise.all([
+      forcesOf(project, lines, loadcase, signal, track()),
+      displacementsOf(project, loadcase, signal, track()),
+    ]);
+    return { prepared, moved };
+  };
 }
 
-async function resultsOf(loadcase, run, onProgress) {
-  if (!viewer.results.has(loadcase)) {
-    // The clause is built from a number only: the operation pastes it into
-    // its SQL as it stands.
-    const clause = `WHERE beam_result.lc = ${loadcase}`;
-    const reply = await rpc.callJson(viewer.project, 'get_objects_results', { where_clause: clause },
-      { signal: run.signal, onProgress });
-    run.check();
-    viewer.results.set(loadcase, prepareResults(reply.entities_forces_result ?? [], viewer.lines));
+async function displacementsOf(project, loadcase, signal, onProgress) {
+  const rows = await tableColumns(project, `SELECT element, ux, uy, uz FROM node_result WHERE lc = ${loadcase}`, signal, onProgress);
+  const numbers = new Map();
+  const displacements = new Float64Array(3 * rows.rowCount);
+  for (let i = 0; i < rows.rowCount; ++i) {
+    numbers.set(rows.columns[0][i], i);
+    for (let k = 0; k < 3; ++k) displacements[3 * i + k] = rows.columns[k + 1][i] || 0;
   }
-  return viewer.results.get(loadcase);
+  return { numbers, displacements };
+}
+
+async function forcesOf(project, lines, loadcase, signal, onProgress) {
+  // The clause is built from a number only: the operation pastes it into
+  // its SQL as it stands.
+  const clause = `WHERE beam_result.lc = ${loadcase}`;
+  const reply = await rpc.callJson(project, 'get_objects_results', { where_clause: clause }, { signal, onProgress });
+  return prepareResults(reply.entities_forces_result ?? [], lines);
+}
+
+// Reads the load cases near the chosen one, one at a time, while the page
+// has nothing else to do; a read the user asks for stops it (and draws
+// again, which starts it again).
+function readAheadWhenIdle(results) {
+  requestIdleCallback(async () => {
+    if (results !== viewer.results) return;
+    const list = [...$('loadcase').options].map((o) => Number(o.value));
+    const nearest = nearestLoadcases(list, Number($('loadcase').value));
+    if (await results.readAhead(nearest)) readAheadWhenIdle(results);
+  });
 }
 
 async function loadProject(id) {
   const run = projectRun.start();
   diagramRun.cancel();
-  Object.assign(viewer, { project: id, mesh: null, deformed: null, lines: new Map() });
-  viewer.results.clear();
-  viewer.displacements.clear();
+  viewer.results?.close();
+  Object.assign(viewer, { project: id, mesh: null, deformed: null, lines: new Map(), results: null });
   setModelControls(false);
   setStatus('Reading the model…', 'loading');
   const reading = new Transfer('Reading the model', report);
@@ -203,6 +219,7 @@ async function loadProject(id) {
   const points = entities.filter((e) => e.spt?.length).map((e) => e.spt[0]);
   viewer.lines = new Map(entities.filter((e) => e.sln?.length)
     .map((e) => [e.guid, { path: new LinePath(e.sln[0].geometry ?? []), number: e.no }]));
+  viewer.results = new LoadcaseResults(loadcaseReader(id, viewer.lines));
 
   const meshes = new Transfer(`Reading ${areaNumbers.length} area meshes and the lines`, report);
   const [areaMeshes, beamMesh] = await Promise.all([
@@ -273,15 +290,13 @@ async function drawDiagram() {
   $('diagram-info').textContent = `Loading ${component} of load case ${title}…`;
   setStatus(`Reading the results of load case ${title}…`, 'loading');
   const transfer = new Transfer(`Reading the results of load case ${title}`, report);
-  const [prepared, moved] = await Promise.all([
-    resultsOf(loadcase, run, transfer.track()),
-    displacementsOf(loadcase, run, transfer.track()),
-  ]);
+  const { prepared, moved } = await viewer.results.get(loadcase, run.signal, transfer);
   run.check();
   drawForces(prepared, loadcase, component);
   drawDeformed(moved, loadcase);
   view.render();
   setStatus(viewer.summary, 'ready');
+  readAheadWhenIdle(viewer.results);
 }
 
 function drawForces(prepared, loadcase, component) {
@@ -320,8 +335,8 @@ function drawDeformed(moved, loadcase) {
 
 function rescaleDiagram() {
   const loadcase = viewer.stats.diagram?.loadcase;
-  if (!viewer.results.has(loadcase)) return;
-  drawForces(viewer.results.get(loadcase), loadcase, viewer.stats.diagram.component);
+  if (!viewer.results?.has(loadcase)) return;
+  drawForces(viewer.results.value(loadcase).prepared, loadcase, viewer.stats.diagram.component);
   view.render();
 }
 
