@@ -123,12 +123,12 @@ async function orbitFrame(page) {
   });
 }
 
-// The /rpc calls sent since `since` (the page's clock): when each started,
-// the server's time to its first byte, the download, and its bytes.
+// The /rpc calls that ended after `since` (the page's clock): when each was
+// sent, the server's time to its first byte, the download, and its bytes.
 async function requestTimes(page, since) {
   return page.evaluate((since) => performance.getEntriesByType('resource')
-    .filter((e) => e.name.includes('/rpc/') && e.startTime >= since)
-    .map((e) => `${/[^/]+$/.exec(e.name)[0]}: sent at +${Math.round(e.startTime - since)} ms,`
+    .filter((e) => e.name.includes('/rpc/') && e.responseEnd >= since)
+    .map((e) => `${/[^/]+$/.exec(e.name)[0]}: sent at ${Math.round(e.startTime - since)} ms,`
       + ` server ${Math.round(e.responseStart - e.requestStart)} ms, download ${Math.round(e.responseEnd - e.responseStart)} ms,`
       + ` ${(e.encodedBodySize / 1e6).toFixed(2)} MB on the wire, ${(e.decodedBodySize / 1e6).toFixed(2)} MB decoded`), since);
 }

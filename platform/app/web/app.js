@@ -26,6 +26,8 @@ const TRIANGLE_MESH = 2;
 // Support symbols' height as a share of a typical member's length.
 const SUPPORT_SHARE = 0.12;
 const $ = (id) => document.getElementById(id);
+// Browsers without idle callbacks wait a moment instead.
+const whenIdle = window.requestIdleCallback?.bind(window) ?? ((run) => setTimeout(run, 200));
 
 const labels = new LabelLayer($('labels'));
 // The layers' pictures where the browser draws in software (layer_cache.js),
@@ -49,9 +51,9 @@ const viewer = {
   layers: {},                // name -> three.js object
   lines: new Map(),          // guid -> { path: LinePath, number }
   memberLength: 1,           // typical member length, the scale of symbols and diagrams
-  // load case id -> { prepared: results ready to draw (force_diagrams.js),
-  //                   moved: { numbers: Map node -> index, displacements } }
-  results: null,             // LoadcaseResults of the project
+  // The project's LoadcaseResults: load case id -> { prepared: results ready to
+  // draw (force_diagrams.js), moved: { numbers: Map node -> index, displacements } }
+  results: null,
   mesh: null,                // { numbers: Map node -> index, positions, edges }: nodes and element edges
   deformed: null,            // { loadcase, layer }: the load case drawn now
   hoverData: null,           // the diagram that hovering a line reads
@@ -192,9 +194,9 @@ async function forcesOf(project, lines, loadcase, signal, onProgress) {
 // has nothing else to do; a read the user asks for stops it (and draws
 // again, which starts it again).
 function readAheadWhenIdle(results) {
-  requestIdleCallback(async () => {
+  whenIdle(async () => {
     if (results !== viewer.results) return;
-    const list = [...$('loadcase').options].map((o) => Number(o.value));
+    const list = [...$('loadcase').options].map((o) => Number(o.value)).filter(Number.isSafeInteger);
     const nearest = nearestLoadcases(list, Number($('loadcase').value));
     if (await results.readAhead(nearest)) readAheadWhenIdle(results);
   });
