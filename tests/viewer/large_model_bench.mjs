@@ -2,8 +2,9 @@
 // with. Starts a fea-server of its own on a free loopback port, builds
 // `feactl demo --size large` in it, loads the page in headless Chromium
 // (software rendering, so a real GPU draws faster) and prints what a person
-// feels: the upload, the stages of loading, switching load case and
-// component, toggling a layer, one orbit frame, and the bytes on the wire.
+// feels: the upload, the stages of loading, the first switch to another
+// load case and the reads it waited for, switching load case and component,
+// toggling a layer, one orbit frame, and the bytes on the wire.
 // Saves screenshots of the model's three stored views.
 //
 // The page hands its frames to the browser's rasterizer, which draws them

@@ -1,8 +1,9 @@
 // Loads the viewer page in headless Chromium against a fea-server that holds
 // the demo model, and checks what it draws: the triangles and lines of each
 // layer, a named view, the force diagram and its labels as load case and
-// component change, and that the newest choice wins over a slow reply of an
-// older one. Saves screenshots beside the test's build files.
+// component change, that the newest choice wins over a slow reply of an
+// older one, and what becomes of load cases read ahead. Saves screenshots
+// beside the test's build files.
 //
 //   node viewer_page_test.mjs --bin BUILD/bin --out DIR
 //

@@ -83,14 +83,17 @@ export class LoadcaseResults {
     const entry = {
       loadcase, ahead, controller, done: false, value: undefined, wanted: 0,
       bytes: () => received.reduce((a, b) => a + b, 0),
-      report: [],  // the progress callbacks of whoever listens now
+      transfer: null,  // whoever listens now, and its progress callbacks
+      report: [],
       listen(transfer) {
+        this.transfer = transfer;
         this.report = received.map(() => transfer.track());
         received.forEach((bytes, i) => this.report[i](bytes, 0));
       },
     };
     const track = () => {
       const i = received.push(0) - 1;
+      if (entry.transfer) entry.report[i] = entry.transfer.track();
       return (bytes, total) => {
         received[i] = bytes;
         entry.report[i]?.(bytes, total);
