@@ -151,7 +151,7 @@ test('load case results: the user first, latest choice wins, a closed project ke
   assert.equal(reads.length, 4);
 });
 
-test('load case results: reading ahead stops at the budget of bytes kept, a failed read is forgotten', async () => {
+test('load case results: reading ahead stops at the budget of bytes kept, a failed read is tried again', async () => {
   const { reads, read } = heldReads();
   const results = new LoadcaseResults(read, 100);
   const first = results.readAhead([1, 2, 3]);
@@ -163,8 +163,13 @@ test('load case results: reading ahead stops at the budget of bytes kept, a fail
   assert.equal(await results.readAhead([1, 2, 3]), false, '120 bytes kept of 100');
   assert.equal(reads.length, 2);
 
-  const failing = new LoadcaseResults(() => Promise.reject(new Error('no such table')));
+  let failures = 0;
+  const failing = new LoadcaseResults(() => Promise.reject(new Error(`no such table (${++failures})`)));
   assert.equal(await failing.readAhead([1]), false);
   await settled();
-  await assert.rejects(failing.get(1, new AbortController().signal, listener()), /no such table/);
+  await assert.rejects(failing.get(1, new AbortController().signal, listener()), /no such table \(2\)/);
+  await settled();
+  await assert.rejects(failing.get(1, new AbortController().signal, listener()), /no such table \(3\)/);
+  assert.equal(await failing.readAhead([2]), false, 'reads ahead again after a failed choice');
+  assert.equal(failures, 4);
 });

@@ -59,14 +59,10 @@ export class LoadcaseResults {
     if (this.#bytesKept() >= this.budget) return false;
     const loadcase = nearest.find((lc) => !this.entries.has(lc));
     if (loadcase === undefined) return false;
-    const entry = this.#start(loadcase, true);
     try {
-      await entry.promise;
+      await this.#start(loadcase, true).promise;
       return true;
     } catch {
-      // A failed read ahead is forgotten: the user's own choice reads it
-      // again and shows the error.
-      if (this.entries.get(loadcase) === entry) this.entries.delete(loadcase);
       return false;
     }
   }
@@ -104,8 +100,11 @@ export class LoadcaseResults {
       entry.value = value;
       return value;
     });
-    // Waited for by whoever asked; an aborted read ahead has no one.
-    entry.promise.catch(() => {});
+    // A failed read is forgotten, so that the next choice of its load case
+    // reads it again (and shows the error again if it fails again).
+    entry.promise.catch(() => {
+      if (this.entries.get(loadcase) === entry) this.entries.delete(loadcase);
+    });
     this.entries.set(loadcase, entry);
     return entry;
   }
