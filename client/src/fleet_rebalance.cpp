@@ -85,11 +85,6 @@ std::string first_difference(const TableCounts& expected, const TableCounts& fou
   return {};
 }
 
-std::string project_file_path(const std::string& project) {
-  const std::string snapshot = snapshot_path(project);
-  return snapshot.substr(0, snapshot.size() - std::string("/snapshot").size());
-}
-
 void put_copy(const Endpoint& owner, const std::string& project, const fs::path& copy) {
   std::ifstream in(copy, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + copy.string());
@@ -100,7 +95,7 @@ void put_copy(const Endpoint& owner, const std::string& project, const fs::path&
 
 void remove_copy(const Endpoint& node, const std::string& project) {
   RpcClient client(node);
-  const HttpReply reply = client.remove(project_file_path(project));
+  const HttpReply reply = client.remove(project_path(project));
   if (reply.status != 200) throw call_failure(reply);
 }
 

@@ -48,11 +48,13 @@ void write_dump(const std::string& project_file, const std::optional<std::string
 
 }  // namespace
 
-std::string snapshot_path(const std::string& name) {
+std::string project_path(const std::string& name) {
   std::string escaped;
   Poco::URI::encode(name, "?#%", escaped);
-  return "/projects/" + escaped + "/snapshot";
+  return "/projects/" + escaped;
 }
+
+std::string snapshot_path(const std::string& name) { return project_path(name) + "/snapshot"; }
 
 void download_checked_snapshot(RpcClient& client, const std::string& name, const std::filesystem::path& file) {
   download_snapshot(client, name, file);

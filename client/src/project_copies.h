@@ -18,8 +18,10 @@ namespace feactl {
 // std::runtime_error, leaving `file` as it was.
 void snapshot_project(RpcClient& client, const std::string& name, const std::string& file);
 
-// The path of the server's route for the whole file of project `name`:
-// /projects/<name>/snapshot, the name escaped.
+// The paths of the server's routes for project `name`, the name escaped:
+// /projects/<name> (the project itself, for removing it) and
+// /projects/<name>/snapshot (its whole file).
+std::string project_path(const std::string& name);
 std::string snapshot_path(const std::string& name);
 
 // Downloads a consistent copy of the project `name` into `file`, an existing
